@@ -1,0 +1,35 @@
+#pragma once
+
+#include "zkbase/ZkBaseExport.h"
+
+// A growable block of bytes. Capacity grows in whole 128-byte blocks and
+// never shrinks except through Clean; copies are deep.
+class ZKBASE_API CHandle {
+public:
+    CHandle();
+    CHandle(const CHandle& other);
+    virtual ~CHandle();
+
+    CHandle& operator=(const CHandle& other);
+
+    void Clean();
+    // Sets the size to `size`, reallocating when the capacity is too small.
+    // Answers false (and changes nothing) when memory runs out or the
+    // capacity would not fit 32 bits.
+    bool Allocate(ULONG size, bool keep);
+    static ULONG GetAllocationSize(ULONG n);
+    bool Append(const UCHAR* data, ULONG len);
+    bool Insert(const UCHAR* data, ULONG len, ULONG pos);
+
+    ULONG GetSize() const { return mSize; }
+    ULONG GetCapacity() const { return mCapacity; }
+    // Shortens the content; a size above the capacity is clamped to it.
+    void SetSize(ULONG size);
+    UCHAR* GetBuffer() const { return mBuffer; }
+    UCHAR* GetPtr(ULONG offset) const { return mBuffer + offset; }
+
+private:
+    UCHAR* mBuffer;
+    ULONG mSize;
+    ULONG mCapacity;
+};

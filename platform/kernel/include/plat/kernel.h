@@ -1,0 +1,6 @@
+// The kernel area of the platform layer: what the system calls of the
+// Windows kernel, written on POSIX. Umbrella header.
+#pragma once
+
+#include "plat/kernel/types.h"
+#include "plat/kernel/codepage.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATUSER_API __attribute__((visibility("default")))
