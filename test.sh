@@ -17,9 +17,10 @@ fi
 
 cmake -S . -B "$BUILD" "${GEN[@]}" "${LAUNCHER[@]}" "${COMPILERS[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+JOBS=${ZK_JOBS:-$(nproc)}
+cmake --build "$BUILD" -j "$JOBS"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TZ=UTC
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
