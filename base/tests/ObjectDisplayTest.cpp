@@ -137,6 +137,26 @@ TEST_F(ObjectDisplayTest, ChildrenFollowTheList)
     EXPECT_EQ(view.created.back().index, 4); // the place it really took
 }
 
+TEST_F(ObjectDisplayTest, ChildrenFollowALoad)
+{
+    CPersistList stored(true);
+    stored.Add(new CPersistHandle());
+    stored.Add(new CPersistHandle());
+    CPersistStorage storage;
+    stored.Save(storage);
+
+    CPersistList shown(true);
+    shown.Add(new CPersistHandle());
+    CTestView view;
+    view.SetObject(&shown);
+    ASSERT_EQ(view.GetChildDisplayCount(), 1);
+    shown.Load(storage);
+    ASSERT_EQ(view.GetChildDisplayCount(), 2);
+    EXPECT_EQ(view.GetChildDisplay(0)->GetObjectA(), shown.GetAt(0));
+    EXPECT_EQ(view.GetChildDisplay(1)->GetObjectA(), shown.GetAt(1));
+    EXPECT_EQ(view.disposed.size(), 1u);
+}
+
 TEST_F(ObjectDisplayTest, SettingTheSameObjectChangesNothing)
 {
     CTestView view;
