@@ -130,6 +130,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait, boo
             *out = it->msg;
             queue->last = it->msg;
             queue->lastModifiers = it->modifiers;
+            queue->lastKeys = it->keys;
             if (remove)
                 queue->posted.erase(it);
             return true;
@@ -140,6 +141,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait, boo
             if (remove)
                 queue->quit = false;
             queue->last = *out;
+            queue->lastKeys.reset();
             return true;
         }
 
@@ -147,6 +149,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait, boo
             if (Window* w = FindPaintLocked(*queue, filter)) {
                 *out = MSG{w->handle, WM_PAINT, 0, 0, TickNow(), CursorPosLocked()};
                 queue->last = *out;
+            queue->lastKeys.reset();
                 return true;
             }
         }
@@ -169,6 +172,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait, boo
             if (remove)
                 due->due = now + std::chrono::milliseconds(due->elapse);
             queue->last = *out;
+            queue->lastKeys.reset();
             return true;
         }
 
@@ -315,7 +319,12 @@ void PostLocked(ThreadQueue& queue, const MSG& msg, bool input, BYTE modifiers)
             return;
         }
     }
-    queue.posted.push_back(QueuedMessage{msg, modifiers, input});
+    KeySnapshot keys;
+    if (input) {
+        keys = std::make_shared<std::array<BYTE, 256>>();
+        SnapshotKeys(keys->data());
+    }
+    queue.posted.push_back(QueuedMessage{msg, modifiers, input, keys});
     queue.wake.notify_all();
 }
 
@@ -340,7 +349,7 @@ void RemoveWindowMessagesLocked(Window* w)
 
 void PushFrontLocked(ThreadQueue& queue, const MSG& msg, BYTE modifiers)
 {
-    queue.posted.push_front(QueuedMessage{msg, modifiers, true});
+    queue.posted.push_front(QueuedMessage{msg, modifiers, true, queue.lastKeys});
     queue.wake.notify_all();
 }
 
@@ -607,12 +616,26 @@ LRESULT DispatchMessageA(const MSG* msg)
     }
     if (!msg->hwnd)
         return 0;
-    std::shared_ptr<Window> w = Ref(msg->hwnd);
+    std::shared_ptr<Window> w;
+    KeySnapshot keys;
+    {
+        std::shared_ptr<ThreadQueue> queue = CurrentQueue();
+        std::lock_guard<std::mutex> lock(Lock());
+        w = Ref(msg->hwnd);
+        const MSG& last = queue->last;
+        if (last.hwnd == msg->hwnd && last.message == msg->message && last.wParam == msg->wParam &&
+            last.lParam == msg->lParam && last.time == msg->time)
+            keys = queue->lastKeys;
+    }
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return CallProc(w, msg->message, msg->wParam, msg->lParam);
+    const BYTE* outer = keys ? UseKeySnapshot(keys->data()) : nullptr;
+    LRESULT result = CallProc(w, msg->message, msg->wParam, msg->lParam);
+    if (keys)
+        UseKeySnapshot(outer);
+    return result;
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)

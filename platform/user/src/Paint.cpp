@@ -75,7 +75,6 @@ void ValidateLocked(Window* w, const RECT* rect, Children children)
         if (w->update.empty())
             w->erase = false;
     }
-    w->internalPaint = false;
     bool withChildren = children == kChildrenAll || (children == kChildrenDefault && !(w->style & WS_CLIPCHILDREN));
     if (!withChildren)
         return;
@@ -317,12 +316,14 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags)
                 else
                     for (const RECT& r : rects)
                         InvalidateLocked(w, &r, erase, children);
-                if ((flags & RDW_INTERNALPAINT) && IsDrawableLocked(w)) {
-                    w->internalPaint = true;
-                    WakeLocked(w);
-                }
+            }
+            if ((flags & RDW_INTERNALPAINT) && IsDrawableLocked(w)) {
+                w->internalPaint = true;
+                WakeLocked(w);
             }
             if (flags & RDW_VALIDATE) {
+                if (flags & RDW_NOINTERNALPAINT)
+                    w->internalPaint = false;
                 if (whole || !hwnd)
                     ValidateLocked(w, nullptr, children);
                 else
@@ -331,8 +332,6 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags)
             }
             if (flags & RDW_NOERASE)
                 w->erase = false;
-            if (flags & RDW_NOINTERNALPAINT)
-                w->internalPaint = false;
         }
         if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
             UpdateTree(target, children != kChildrenNone);

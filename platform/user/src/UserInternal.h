@@ -5,6 +5,7 @@
 
 #include "plat/user.h"
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -100,10 +101,13 @@ struct Timer {
 // Modifier keys as they were when a key message was queued.
 enum : BYTE { kModShift = 1, kModControl = 2, kModAlt = 4, kModCaps = 8 };
 
+using KeySnapshot = std::shared_ptr<std::array<BYTE, 256>>;
+
 struct QueuedMessage {
     MSG msg{};
     BYTE modifiers = 0;
     bool input = false;
+    KeySnapshot keys; // input messages: the key state when queued
 };
 
 struct ThreadQueue {
@@ -118,6 +122,7 @@ struct ThreadQueue {
     int inSend = 0;
     MSG last{};
     BYTE lastModifiers = 0;
+    KeySnapshot lastKeys;
 };
 
 // The one lock.
@@ -150,6 +155,8 @@ void RemoveWindowMessagesLocked(Window* w);
 void PushFrontLocked(ThreadQueue& queue, const MSG& msg, BYTE modifiers);
 BYTE LastModifiersFor(const MSG* msg);
 char CharOfKey(UINT virtualKey, BYTE modifiers);
+void SnapshotKeys(BYTE* keys);
+const BYTE* UseKeySnapshot(const BYTE* keys); // answers the one it replaces
 
 // Painting
 bool NeedsPaintLocked(const Window* w);

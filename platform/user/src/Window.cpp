@@ -679,7 +679,12 @@ BOOL DestroyWindow(HWND hwnd)
     if (parentHandle)
         SendMessageA(parentHandle, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(id)),
                      reinterpret_cast<LPARAM>(hwnd));
-    // Hide first, so what lay below is repainted and focus moves away.
+    // The focus goes with the window; hiding it repaints what lay below.
+    {
+        HWND focus = GetFocus();
+        if (focus && (focus == hwnd || IsChild(hwnd, focus)))
+            SetFocus(nullptr);
+    }
     bool topLevel;
     {
         std::lock_guard<std::mutex> lock(Lock());
