@@ -609,15 +609,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     bool notifyParent;
     {
         std::lock_guard<std::mutex> lock(Lock());
-        client = w->client;
-        RECT origin = w->client;
-        client = RECT{0, 0, origin.right - origin.left, origin.bottom - origin.top};
+        client = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
         notifyParent = (w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent;
         if (notifyParent)
             parentHandle = w->parent->handle;
-        if (!(w->style & WS_CHILD) && Backend().windowCreated) {
-            // told below, outside the lock
-        }
     }
     CallProc(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     {
@@ -631,7 +626,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!(style & WS_CHILD) && Backend().windowCreated)
         Backend().windowCreated(hwnd);
     if (notifyParent)
-        SendMessageA(parentHandle, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(cs.hMenu ? reinterpret_cast<ULONG_PTR>(cs.hMenu) : 0)),
+        SendMessageA(parentHandle, WM_PARENTNOTIFY,
+                     MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(menu))),
                      reinterpret_cast<LPARAM>(hwnd));
     if (!IsWindow(hwnd))
         return nullptr;
