@@ -2,6 +2,7 @@
 // windows with.
 #include "UserInternal.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -70,6 +71,27 @@ void PlatGetDisplaySize(LONG* width, LONG* height)
     if (height)
         *height = gScreenHeight;
 }
+
+const char* PlatSelectDisplayBackend()
+{
+    const char* headless = std::getenv("ZK_HEADLESS");
+    if (headless && *headless && std::strcmp(headless, "0") != 0)
+        return PlatGetDisplayBackendName();
+    if (std::getenv("DISPLAY") && PlatUseX11Display(nullptr))
+        return PlatGetDisplayBackendName();
+    return PlatGetDisplayBackendName();
+}
+
+#ifndef PLATUSER_HAVE_X11
+BOOL PlatUseX11Display(LPCSTR)
+{
+    return FALSE;
+}
+
+void PlatCloseX11Display()
+{
+}
+#endif
 
 int PlatPumpMessages()
 {

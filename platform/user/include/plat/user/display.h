@@ -63,6 +63,16 @@ struct PlatUserGdiHooks {
 
 extern "C" {
 
+// Picks the backend as the program starts: headless when ZK_HEADLESS is set
+// (to anything but "0") or no X display can be opened, X11 otherwise.
+// Answers the name of the backend chosen.
+PLATUSER_API const char* PlatSelectDisplayBackend();
+// Opens the X display (null: $DISPLAY) and makes it the backend; FALSE when
+// it cannot be opened. PlatCloseX11Display returns to the headless backend;
+// both are called while no top-level window exists.
+PLATUSER_API BOOL PlatUseX11Display(LPCSTR displayName);
+PLATUSER_API void PlatCloseX11Display();
+
 // The headless backend serves until another is set; null restores it.
 PLATUSER_API void PlatSetDisplayBackend(const PlatDisplayBackend* backend);
 PLATUSER_API const char* PlatGetDisplayBackendName();
