@@ -341,7 +341,6 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
     bool wasDisabled;
-    std::vector<std::function<void()>> later;
     {
         std::lock_guard<std::mutex> lock(Lock());
         Window* w = FindLocked(hwnd);
@@ -350,15 +349,21 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         wasDisabled = (w->style & WS_DISABLED) != 0;
         if (wasDisabled == !enable)
             return wasDisabled;
-        if (enable) {
+        if (enable)
             w->style &= ~static_cast<DWORD>(WS_DISABLED);
-        } else {
+        else
             w->style |= WS_DISABLED;
-            AfterHideLocked(w, later);
-        }
     }
-    for (auto& f : later)
-        f();
+    if (!enable) {
+        // A disabled window loses the mouse and the keyboard, not activation.
+        SendMessageA(hwnd, WM_CANCELMODE, 0, 0);
+        HWND capture = GetCapture();
+        if (capture && (capture == hwnd || IsChild(hwnd, capture)))
+            ReleaseCapture();
+        HWND focus = GetFocus();
+        if (focus && (focus == hwnd || IsChild(hwnd, focus)))
+            SetFocus(nullptr);
+    }
     SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }

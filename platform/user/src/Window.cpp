@@ -904,12 +904,14 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
 {
     if (!proc)
         return FALSE;
+    if (!parent)
+        return EnumWindows(proc, param);
     // Taken once, depth first: windows made or destroyed meanwhile are
     // not visited.
     std::vector<HWND> all;
     {
         std::lock_guard<std::mutex> lock(Lock());
-        Window* p = parent ? FindLocked(parent) : DesktopLocked();
+        Window* p = FindLocked(parent);
         if (!p)
             return FALSE;
         std::function<void(Window*)> walk = [&](Window* w) {

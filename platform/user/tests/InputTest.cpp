@@ -261,12 +261,7 @@ TEST_F(InputTest, FocusMovesWithMessagesAndActivation)
 
 TEST_F(InputTest, SetCursorAsksParentsFirstThenTheClassCursor)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Recorder::Proc;
-    wc.hCursor = reinterpret_cast<HCURSOR>(0xC0C0);
-    wc.lpszClassName = "ZkCursorClass";
-    RegisterClassExA(&wc);
+    RegisterRecordingClass("ZkCursorClass", reinterpret_cast<HCURSOR>(0xC0C0), nullptr);
     HWND top = Top(0, 0, 100, 100);
     HWND child = Child(top, 1, 0, 0, 50, 50, WS_CHILD | WS_VISIBLE, "ZkCursorClass");
     SetCursor(nullptr);
@@ -313,6 +308,35 @@ TEST_F(InputTest, FindingControlsByTheirText)
     char text[16];
     EXPECT_EQ(GetDlgItemTextA(top, 1, text, sizeof text), 5u);
     EXPECT_STREQ(text, "Panel");
+}
+
+} // namespace
+
+namespace {
+
+using ModalTest = InputTest;
+
+TEST_F(ModalTest, DisablingTheOwnerForAModalWindowKeepsTheFlowOfActivation)
+{
+    HWND owner = Top(0, 0, 200, 200);
+    HWND field = Child(owner, 1, 0, 0, 50, 20);
+    SetFocus(field);
+    SetCapture(field);
+    EnableWindow(owner, FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(GetActiveWindow(), owner);
+
+    HWND dialog = CreateWindowExA(0, kTestClass, "dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION, 50, 50, 100, 80,
+                                  owner, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    // Clicks on the disabled owner go nowhere while the dialog is up.
+    PlatClickWindow(owner, 10, 150, PLAT_BUTTON_LEFT);
+    EXPECT_TRUE(Input(owner).empty());
+    EnableWindow(owner, TRUE);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), owner);
 }
 
 } // namespace

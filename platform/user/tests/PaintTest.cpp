@@ -255,12 +255,7 @@ BOOL FakeEndPaint(HWND, const PAINTSTRUCT*)
 
 TEST_F(PaintTest, EraseComesBeforePaintAndTheClassBrushFills)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Recorder::Proc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(0xB0B0);
-    wc.lpszClassName = "ZkBrushed";
-    RegisterClassExA(&wc);
+    RegisterRecordingClass("ZkBrushed", nullptr, reinterpret_cast<HBRUSH>(0xB0B0));
     PlatUserGdiHooks hooks{};
     hooks.beginPaint = &FakeBeginPaint;
     hooks.endPaint = &FakeEndPaint;

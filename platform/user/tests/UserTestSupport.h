@@ -100,6 +100,18 @@ private:
 constexpr const char* kTestClass = "ZkTestWindow";
 constexpr const char* kTestClassDbl = "ZkTestWindowDbl";
 
+// A class of recording windows with its own cursor and background brush.
+inline void RegisterRecordingClass(const char* name, HCURSOR cursor, HBRUSH background)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Recorder::Proc;
+    wc.hCursor = cursor;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    RegisterClassExA(&wc);
+}
+
 class UserTest : public ::testing::Test {
 protected:
     void SetUp() override
