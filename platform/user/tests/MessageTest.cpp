@@ -321,10 +321,11 @@ TEST_F(MessageTest, TimersRepeatUntilKilled)
 }
 
 std::vector<UINT_PTR> gProcTicks;
+HWND gProcWindow = nullptr;
 
 void TimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD)
 {
-    EXPECT_EQ(hwnd, nullptr);
+    EXPECT_EQ(hwnd, gProcWindow);
     EXPECT_EQ(msg, static_cast<UINT>(WM_TIMER));
     gProcTicks.push_back(id);
 }
@@ -345,9 +346,21 @@ TEST_F(MessageTest, ThreadTimersTakeNewIdsAndCallTheirProcedure)
     EXPECT_EQ(gProcTicks, (std::vector<UINT_PTR>{a, a}));
     KillTimer(nullptr, a);
 
+    // A window timer with a procedure: the procedure gets the ticks, the
+    // window procedure none.
+    HWND w = Top(0, 0, 10, 10);
+    gProcWindow = w;
+    gProcTicks.clear();
+    EXPECT_EQ(SetTimer(w, 201, 10, &TimerProc), 201u);
+    while (gProcTicks.empty() && GetMessageA(&msg, nullptr, 0, 0))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(gProcTicks, std::vector<UINT_PTR>{201});
+    EXPECT_EQ(Recorder::Get().Count(WM_TIMER, w), 0);
+    EXPECT_TRUE(KillTimer(w, 201));
+    gProcWindow = nullptr;
+
     // A posted WM_TIMER whose lParam is no live timer's procedure is not
     // called as one.
-    HWND w = Top(0, 0, 10, 10);
     PostMessageA(w, WM_TIMER, 5, 0x1234);
     ASSERT_TRUE(PeekMessageA(&msg, w, WM_TIMER, WM_TIMER, PM_REMOVE));
     DispatchMessageA(&msg);
