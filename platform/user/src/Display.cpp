@@ -82,6 +82,13 @@ const char* PlatSelectDisplayBackend()
     return PlatGetDisplayBackendName();
 }
 
+#ifndef PLATUSER_HAVE_PNG
+BOOL PlatSaveWindowPng(HWND, LPCSTR)
+{
+    return FALSE;
+}
+#endif
+
 #ifndef PLATUSER_HAVE_X11
 BOOL PlatUseX11Display(LPCSTR)
 {

@@ -308,3 +308,53 @@ TEST_F(PaintTest, ChildrenDrawIntoTheirTopLevelFramebuffer)
 }
 
 } // namespace
+
+#ifdef PLATUSER_HAVE_PNG
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+TEST_F(PaintTest, AWindowIsSavedAsAPngOfItsOwnPixels)
+{
+    HWND top = Top(0, 0, 40, 30);
+    HWND child = Child(top, 1, 10, 5, 8, 6);
+    PlatWindowSurface s{};
+    ASSERT_TRUE(PlatGetWindowSurface(child, &s));
+    for (LONG y = 0; y < 6; ++y)
+        for (LONG x = 0; x < 8; ++x) {
+            BYTE* p = s.bits + (s.window.y + y) * s.stride + (s.window.x + x) * 4;
+            p[0] = static_cast<BYTE>(x * 30); // blue
+            p[1] = static_cast<BYTE>(y * 40); // green
+            p[2] = 0xC8;                      // red
+            p[3] = 0;
+        }
+    char dir[] = "/tmp/zkpngXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/child.png";
+    ASSERT_TRUE(PlatSaveWindowPng(child, path.c_str()));
+    EXPECT_FALSE(PlatSaveWindowPng(child, (std::string(dir) + "/no/such/folder.png").c_str()));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 8u);
+    EXPECT_EQ(image.height, 6u);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<BYTE> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    const BYTE* px = &rgba[(3 * 8 + 5) * 4]; // x 5, y 3
+    EXPECT_EQ(px[0], 0xC8);
+    EXPECT_EQ(px[1], 120);
+    EXPECT_EQ(px[2], 150);
+    EXPECT_EQ(px[3], 0xFF);
+    unlink(path.c_str());
+    rmdir(dir);
+}
+
+} // namespace
+#endif

@@ -410,13 +410,14 @@ void PlatCloseX11Display()
 {
     if (!gX)
         return;
-    PlatSetDisplayBackend(nullptr);
+    // The reader may be inside a callback: it stops before the backend goes.
     gX->stop = true;
     char byte = 0;
     if (write(gX->wake[1], &byte, 1) < 0) {
         // the reader wakes on its poll timeout
     }
     gX->reader.join();
+    PlatSetDisplayBackend(nullptr);
     for (auto& [hwnd, w] : gX->windows)
         XDestroyWindow(gX->control, w);
     XCloseDisplay(gX->events);

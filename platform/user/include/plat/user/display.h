@@ -119,6 +119,9 @@ PLATUSER_API void PlatPressKey(UINT virtualKey);
 // Handles every message waiting for the calling thread, timers excepted,
 // then answers the number handled.
 PLATUSER_API int PlatPumpMessages();
+// Writes the window (its whole rectangle, as its top-level framebuffer
+// holds it) to a PNG file with alpha; FALSE when it cannot be written.
+PLATUSER_API BOOL PlatSaveWindowPng(HWND hwnd, LPCSTR path);
 // The first descendant (depth first) whose text is `text`.
 PLATUSER_API HWND PlatFindChildByText(HWND parent, LPCSTR text);
 }
