@@ -13,18 +13,23 @@ namespace {
 PlatDisplayBackend gHeadless{"headless", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 PlatDisplayBackend gBackend = gHeadless;
 PlatUserGdiHooks gHooks{};
+std::mutex gSettingsLock;
 LONG gScreenWidth = 1024;
 LONG gScreenHeight = 768;
 
 } // namespace
 
-const PlatUserGdiHooks& GdiHooks()
+// Copies: a backend or hooks set while another thread calls them is seen
+// whole or not at all.
+PlatUserGdiHooks GdiHooks()
 {
+    std::lock_guard<std::mutex> lock(gSettingsLock);
     return gHooks;
 }
 
-const PlatDisplayBackend& Backend()
+PlatDisplayBackend Backend()
 {
+    std::lock_guard<std::mutex> lock(gSettingsLock);
     return gBackend;
 }
 
@@ -37,6 +42,7 @@ extern "C" {
 // Set while no window exists, before the display is in use.
 void PlatSetDisplayBackend(const PlatDisplayBackend* backend)
 {
+    std::lock_guard<std::mutex> lock(gSettingsLock);
     gBackend = backend ? *backend : gHeadless;
     if (!gBackend.name)
         gBackend.name = "custom";
@@ -44,11 +50,12 @@ void PlatSetDisplayBackend(const PlatDisplayBackend* backend)
 
 const char* PlatGetDisplayBackendName()
 {
-    return gBackend.name;
+    return Backend().name;
 }
 
 void PlatSetUserGdiHooks(const PlatUserGdiHooks* hooks)
 {
+    std::lock_guard<std::mutex> lock(gSettingsLock);
     gHooks = hooks ? *hooks : PlatUserGdiHooks{};
 }
 

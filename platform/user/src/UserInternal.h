@@ -177,8 +177,8 @@ void ForgetClipboardLocked(Window* w);
 bool HotKeyPressedLocked(UINT virtualKey, BYTE modifiers, bool repeat);
 
 // Hooks and backend
-const PlatUserGdiHooks& GdiHooks();
-const PlatDisplayBackend& Backend();
+PlatUserGdiHooks GdiHooks();
+PlatDisplayBackend Backend();
 POINT& CursorPosLocked();
 
 // Rectangles
