@@ -19,6 +19,28 @@ LONG gScreenHeight = 768;
 
 } // namespace
 
+std::vector<std::function<void()>>& Deferred()
+{
+    static auto* calls = new std::vector<std::function<void()>>;
+    return *calls;
+}
+
+void DeferLocked(std::function<void()> call)
+{
+    Deferred().push_back(std::move(call));
+}
+
+void RunDeferred()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        calls.swap(Deferred());
+    }
+    for (auto& call : calls)
+        call();
+}
+
 // Copies: a backend or hooks set while another thread calls them is seen
 // whole or not at all.
 PlatUserGdiHooks GdiHooks()

@@ -35,6 +35,15 @@ std::vector<HotKey>& HotKeys()
     return *keys;
 }
 
+void DeferUngrabLocked(UINT mods, UINT vk)
+{
+    DeferLocked([mods, vk] {
+        PlatDisplayBackend backend = Backend();
+        if (backend.ungrabHotKey)
+            backend.ungrabHotKey(mods, vk);
+    });
+}
+
 // Integer atoms: MAKEINTATOM values and names of the form "#123".
 bool IntegerAtom(LPCSTR name, ATOM* atom)
 {
@@ -94,8 +103,7 @@ void ForgetHotKeysLocked(Window* w)
     auto& keys = HotKeys();
     for (auto it = keys.begin(); it != keys.end();) {
         if (it->hwnd == w->handle) {
-            if (Backend().ungrabHotKey)
-                Backend().ungrabHotKey(it->modifiers & ~static_cast<UINT>(MOD_NOREPEAT), it->vk);
+            DeferUngrabLocked(it->modifiers & ~static_cast<UINT>(MOD_NOREPEAT), it->vk);
             it = keys.erase(it);
         } else {
             ++it;
@@ -205,47 +213,70 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
     std::shared_ptr<ThreadQueue> queue;
     if (!hwnd)
         queue = CurrentQueue();
-    std::lock_guard<std::mutex> lock(Lock());
-    if (hwnd) {
-        Window* w = FindLocked(hwnd);
-        if (!w || !w->queue) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        if (w->threadId != CurrentThreadId()) {
-            SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
-            return FALSE;
-        }
-        queue = w->queue;
-    }
     UINT mods = modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN);
-    for (const HotKey& k : HotKeys())
-        if ((k.vk == virtualKey && (k.modifiers & ~static_cast<UINT>(MOD_NOREPEAT)) == mods) ||
-            (k.hwnd == hwnd && k.id == id && (hwnd || k.queue == queue))) {
+    auto taken = [&]() {
+        for (const HotKey& k : HotKeys())
+            if ((k.vk == virtualKey && (k.modifiers & ~static_cast<UINT>(MOD_NOREPEAT)) == mods) ||
+                (k.hwnd == hwnd && k.id == id && (hwnd || k.queue == queue)))
+                return true;
+        return false;
+    };
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        if (hwnd) {
+            Window* w = FindLocked(hwnd);
+            if (!w || !w->queue) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
+            }
+            if (w->threadId != CurrentThreadId()) {
+                SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+                return FALSE;
+            }
+            queue = w->queue;
+        }
+        if (taken()) {
             SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
             return FALSE;
         }
-    if (Backend().grabHotKey && !Backend().grabHotKey(mods, virtualKey)) {
+    }
+    PlatDisplayBackend backend = Backend();
+    if (backend.grabHotKey && !backend.grabHotKey(mods, virtualKey)) {
         SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
         return FALSE;
     }
-    HotKeys().push_back(HotKey{hwnd, queue, id, modifiers & (mods | MOD_NOREPEAT), virtualKey});
-    return TRUE;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        bool gone = hwnd && !FindLocked(hwnd);
+        if (!gone && !taken()) {
+            HotKeys().push_back(HotKey{hwnd, queue, id, modifiers & (mods | MOD_NOREPEAT), virtualKey});
+            return TRUE;
+        }
+    }
+    if (backend.ungrabHotKey)
+        backend.ungrabHotKey(mods, virtualKey);
+    SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+    return FALSE;
 }
 
 BOOL UnregisterHotKey(HWND hwnd, int id)
 {
     std::shared_ptr<ThreadQueue> queue = hwnd ? nullptr : CurrentQueue();
-    std::lock_guard<std::mutex> lock(Lock());
-    auto& keys = HotKeys();
-    for (auto it = keys.begin(); it != keys.end(); ++it)
-        if (it->hwnd == hwnd && it->id == id && (hwnd || it->queue == queue)) {
-            if (Backend().ungrabHotKey)
-                Backend().ungrabHotKey(it->modifiers & ~static_cast<UINT>(MOD_NOREPEAT), it->vk);
-            keys.erase(it);
-            return TRUE;
-        }
-    SetLastError(ERROR_HOTKEY_NOT_REGISTERED);
-    return FALSE;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        auto& keys = HotKeys();
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            if (it->hwnd == hwnd && it->id == id && (hwnd || it->queue == queue)) {
+                DeferUngrabLocked(it->modifiers & ~static_cast<UINT>(MOD_NOREPEAT), it->vk);
+                keys.erase(it);
+                found = true;
+                break;
+            }
+    }
+    RunDeferred();
+    if (!found)
+        SetLastError(ERROR_HOTKEY_NOT_REGISTERED);
+    return found ? TRUE : FALSE;
 }
 }

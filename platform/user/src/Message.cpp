@@ -112,6 +112,7 @@ void RetireQueue(const std::shared_ptr<ThreadQueue>& queue)
             ForgetWindowLocked(w.get());
         }
     }
+    RunDeferred();
 }
 
 // The next message for the calling thread, or false when there is none

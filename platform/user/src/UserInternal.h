@@ -173,6 +173,10 @@ void ForgetInputLocked(Window* w);
 void AfterHideLocked(Window* w, std::vector<std::function<void()>>& later);
 BYTE ModifiersNow();
 void ForgetHotKeysLocked(Window* w);
+// Calls into the backend or the graphics library wait until the lock is
+// released: they have locks of their own.
+void DeferLocked(std::function<void()> call);
+void RunDeferred();
 void ForgetClipboardLocked(Window* w);
 bool HotKeyPressedLocked(UINT virtualKey, BYTE modifiers, bool repeat);
 

@@ -285,8 +285,14 @@ void ForgetWindowLocked(Window* w)
     DetachLocked(w);
     if (w->cls)
         --w->cls->windows;
-    if (w->hasRegion && w->regionHandle && GdiHooks().deleteRegion)
-        GdiHooks().deleteRegion(w->regionHandle);
+    if (w->hasRegion && w->regionHandle) {
+        HRGN region = w->regionHandle;
+        DeferLocked([region] {
+            PlatUserGdiHooks hooks = GdiHooks();
+            if (hooks.deleteRegion)
+                hooks.deleteRegion(region);
+        });
+    }
     w->regionHandle = nullptr;
     w->destroyed = true;
     Table().erase(reinterpret_cast<uintptr_t>(w->handle));
@@ -702,6 +708,7 @@ BOOL DestroyWindow(HWND hwnd)
         if (!w->destroyed)
             ForgetWindowLocked(w.get());
     }
+    RunDeferred();
     if (topLevel && Backend().windowDestroyed)
         Backend().windowDestroyed(hwnd);
     return TRUE;

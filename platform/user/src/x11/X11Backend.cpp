@@ -172,6 +172,8 @@ void Created(HWND hwnd)
     if (!GetWindowRect(hwnd, &r))
         return;
     DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    char title[256];
+    GetWindowTextA(hwnd, title, sizeof title);
     std::lock_guard<std::mutex> lock(gX->lock);
     Display* d = gX->control;
     XSetWindowAttributes attrs{};
@@ -183,8 +185,6 @@ void Created(HWND hwnd)
     ::Window w = XCreateWindow(d, DefaultRootWindow(d), r.left, r.top, width, height, 0, CopyFromParent,
                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
     XSetWMProtocols(d, w, &gX->deleteWindow, 1);
-    char title[256];
-    GetWindowTextA(hwnd, title, sizeof title);
     XStoreName(d, w, title);
     XSync(d, False);
     gX->windows[hwnd] = w;
