@@ -39,6 +39,17 @@ void ReorderLocked(Window* w, HWND after)
         else
             siblings.insert(it + 1, w);
     }
+    // Owned windows stay above their owner.
+    if (topLevel && after != HWND_BOTTOM) {
+        std::vector<Window*> owned;
+        for (Window* s : siblings)
+            if (s->owner == w->handle)
+                owned.push_back(s);
+        for (Window* o : owned) {
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
+            siblings.insert(std::find(siblings.begin(), siblings.end(), w), o);
+        }
+    }
 }
 
 size_t ZIndexLocked(const Window* w)

@@ -330,6 +330,11 @@ TEST_F(ModalTest, DisablingTheOwnerForAModalWindowKeepsTheFlowOfActivation)
     HWND dialog = CreateWindowExA(0, kTestClass, "dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION, 50, 50, 100, 80,
                                   owner, nullptr, nullptr, nullptr);
     EXPECT_EQ(GetActiveWindow(), dialog);
+    // Raising the owner keeps the dialog above it.
+    BringWindowToTop(owner);
+    EXPECT_EQ(GetTopWindow(nullptr), dialog);
+    EXPECT_EQ(GetWindow(dialog, GW_HWNDNEXT), owner);
+    SetActiveWindow(dialog);
     // Clicks on the disabled owner go nowhere while the dialog is up.
     PlatClickWindow(owner, 10, 150, PLAT_BUTTON_LEFT);
     EXPECT_TRUE(Input(owner).empty());
