@@ -109,7 +109,7 @@ char* UStringBuffer::Text(const char* text)
     size_t len = std::strlen(text);
     char* piece = Piece(static_cast<uint64_t>(len) + 2);
     if (piece)
-        std::memcpy(piece, text, len + 1);
+        std::memmove(piece, text, len + 1);
     return piece;
 }
 
@@ -120,7 +120,7 @@ char* UStringBuffer::Text(const char* text, UINT len)
         size_t n = 0;
         while (n < len && text[n])
             ++n;
-        std::memcpy(piece, text, n);
+        std::memmove(piece, text, n);
     }
     return piece;
 }

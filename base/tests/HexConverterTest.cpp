@@ -13,6 +13,8 @@ TEST(HexConverterTest, MakeText)
     EXPECT_STREQ(UHexConverter::MakeText(bytes, 2), "0AFF");
     EXPECT_STREQ(UHexConverter::MakeText(bytes, 4), "0AFF009C");
     EXPECT_STREQ(UHexConverter::MakeText(bytes, 0u), "");
+    // Text of more than 32 bits of length cannot be sized: nothing is read.
+    EXPECT_EQ(UHexConverter::MakeText(bytes, 0x80000000u), nullptr);
 
     char out[3] = {'#', '#', '#'};
     UHexConverter::MakeText(&bytes[3], out);

@@ -66,6 +66,16 @@ TEST(StringBufferTest, LongRequestsLiveOutsideTheArea)
     char* prefix = UStringBuffer::Text(text.c_str(), 2000);
     ASSERT_NE(prefix, nullptr);
     EXPECT_EQ(std::string(prefix), text.substr(0, 2000));
+
+    // Lengths past 16 bits are not cut down to a short piece.
+    std::string huge(70000, 'h');
+    char* hugeCopy = UStringBuffer::Text(huge.c_str());
+    ASSERT_NE(hugeCopy, nullptr);
+    EXPECT_EQ(hugeCopy, huge);
+
+    // A length whose piece cannot be sized gives null rather than a piece
+    // too small for it.
+    EXPECT_EQ(UStringBuffer::Text("abc", 0xFFFFFFFFu), nullptr);
 }
 
 TEST(StringBufferTest, TextCopies)

@@ -13,7 +13,8 @@
 // the area untouched. Sizes are computed in widths that cannot wrap; a text
 // too long to be sized gives null, as does a long block that cannot be had.
 //
-// Wide text is UTF-16 in WCHAR (char16_t) units; the ANSI code page is UTF-8.
+// Wide text is UTF-16 in WCHAR units (char16_t, the platform's 16-bit unit,
+// where the design has unsigned short); the ANSI code page is UTF-8.
 // A null text is taken as the empty text.
 class ZKBASE_API UStringBuffer {
 public:

@@ -1,0 +1,30 @@
+// The start-up of zkbase: every static object of the library that registers
+// something or builds shared state is defined here, in the order it must be
+// made (definitions in one translation unit are initialised in order).
+//
+// Other libraries follow the same pattern in their own Startup.cpp: define
+// each persisted class's `CMetaClass X::sMetaClass;` immediately followed by
+// `bool X::sInitialized = X::Initialize();`, one class after another, so
+// that every meta class has its code before the next one registers. zkbase
+// loads first, so its class list exists by then.
+
+#include "zkbase/MetaClass.h"
+#include "zkbase/PersistHandle.h"
+#include "zkbase/PersistList.h"
+#include "zkbase/PersistStorage.h"
+
+// 1. The registry of meta classes, before any meta class registers.
+CPointerList CMetaClassController::mClassList;
+
+// 2. The persisted classes of zkbase.
+CMetaClass CPersistHandle::sMetaClass;
+bool CPersistHandle::sInitialized = CPersistHandle::Initialize();
+
+CMetaClass CPersistList::sMetaClass;
+bool CPersistList::sInitialized = CPersistList::Initialize();
+
+// 3. The inverse byte substitution of the persisted stream.
+bool CPersistStorage::sInitialized = CPersistStorage::Initialize();
+
+// 4. Further zkbase start-up (the shared text buffer, the colour tables and
+//    the preferred colour-format lists) goes here, below this line.
