@@ -8,3 +8,4 @@
 #include "plat/kernel/file.h"
 #include "plat/kernel/sync.h"
 #include "plat/kernel/thread.h"
+#include "plat/kernel/time.h"
