@@ -2,6 +2,8 @@
 // device thread that hands the queued buffers to ALSA.
 #include "plat/kernel/mmsystem.h"
 
+#include "plat/kernel/sync.h"
+
 #include "WaveOutAlsa.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@ struct HWAVEOUT__ {
     platwave::CAlsaPcm pcm;
     WORD blockAlign = 1;
     LPWAVECALLBACK callback = nullptr;
+    HANDLE event = nullptr;
     DWORD_PTR instance = 0;
 };
 
@@ -44,6 +47,8 @@ void Notify(HWAVEOUT device, UINT message, DWORD_PTR param1)
 {
     if (device->callback != nullptr)
         device->callback(device, message, device->instance, param1, 0);
+    else if (device->event != nullptr)
+        SetEvent(device->event);
 }
 
 void MarkDone(WAVEHDR* header)
@@ -146,9 +151,9 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX format, DW
     if (!ValidFormat(format))
         return WAVERR_BADFORMAT;
     const DWORD kind = fdwOpen & CALLBACK_TYPEMASK;
-    if (kind != CALLBACK_NULL && kind != CALLBACK_FUNCTION)
+    if (kind != CALLBACK_NULL && kind != CALLBACK_FUNCTION && kind != CALLBACK_EVENT)
         return MMSYSERR_NOTSUPPORTED;
-    if (kind == CALLBACK_FUNCTION && dwCallback == 0)
+    if ((kind == CALLBACK_FUNCTION || kind == CALLBACK_EVENT) && dwCallback == 0)
         return MMSYSERR_INVALPARAM;
 
     if (query) {
@@ -167,6 +172,8 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX format, DW
     device->blockAlign = format->nBlockAlign;
     if (kind == CALLBACK_FUNCTION)
         device->callback = reinterpret_cast<LPWAVECALLBACK>(dwCallback);
+    else if (kind == CALLBACK_EVENT)
+        device->event = reinterpret_cast<HANDLE>(dwCallback);
     device->instance = dwInstance;
     device->thread = std::thread(DeviceThread, device);
     device->threadId = device->thread.get_id();

@@ -1,4 +1,6 @@
 #include "plat/kernel/mmsystem.h"
+#include "plat/kernel/file.h"
+#include "plat/kernel/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,27 @@ TEST_F(WaveOutTest, EnvironmentVariableNamesTheAlsaDevice)
     HWAVEOUT none = nullptr;
     EXPECT_NE(waveOutOpen(&none, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(WaveOutTest, EventCallbackIsSetForEachMessage)
+{
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    WAVEFORMATEX format = Pcm(2, 16, 44100);
+    HWAVEOUT device = nullptr;
+    ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);  // WOM_OPEN
+    std::vector<BYTE> bytes = Pattern(4000, 4);
+    WAVEHDR header = Header(bytes);
+    ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+    EXPECT_EQ(WaitForSingleObject(event, 10000), WAIT_OBJECT_0);  // WOM_DONE
+    EXPECT_NE(header.dwFlags & WHDR_DONE, 0u);
+    EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);  // WOM_CLOSE
+    CloseHandle(event);
+    EXPECT_EQ(ReadBack("default.raw"), bytes);
 }
 
 TEST_F(WaveOutTest, OpenRefusesWhatItCannotPlay)

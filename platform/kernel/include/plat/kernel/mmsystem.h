@@ -13,7 +13,8 @@
 // call waveOutUnprepareHeader and waveOutWrite; waveOutReset and
 // waveOutClose from a callback answer MMSYSERR_HANDLEBUSY.
 //
-// Supported callbacks: CALLBACK_NULL and CALLBACK_FUNCTION. Supported
+// Supported callbacks: CALLBACK_NULL, CALLBACK_FUNCTION and CALLBACK_EVENT
+// (the event is set where a function would be called). Supported
 // formats: WAVE_FORMAT_PCM of 8, 16, 24 or 32 bits and
 // WAVE_FORMAT_IEEE_FLOAT of 32 bits, 1 to 8 channels.
 #pragma once
