@@ -272,13 +272,25 @@ bool EqualNoCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& data, mode_t mode)
+bool WriteFileAtomically(const std::string& givenPath, const std::string& data, mode_t mode)
 {
     static std::atomic<unsigned> counter{0};
+    std::string path = givenPath;
+    struct stat st;
+    bool existed = lstat(path.c_str(), &st) == 0;
+    if (existed && S_ISLNK(st.st_mode)) {
+        // Replace the file the link names, not the link.
+        char target[PATH_MAX];
+        if (realpath(path.c_str(), target))
+            path = target;
+        existed = stat(path.c_str(), &st) == 0;
+    }
     std::string temp = path + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
+    if (existed)
+        fchmod(fd, st.st_mode & 07777);
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {

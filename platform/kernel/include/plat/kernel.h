@@ -9,3 +9,5 @@
 #include "plat/kernel/sync.h"
 #include "plat/kernel/thread.h"
 #include "plat/kernel/time.h"
+#include "plat/kernel/profile.h"
+#include "plat/kernel/registry.h"
