@@ -1,8 +1,9 @@
 #include "zksystem/AsyncFileWriter.h"
 
+#include "BufferPair.h"
+
 #include <cstring>
 #include <mutex>
-#include <new>
 
 CFileBuffer::CFileBuffer(const ULONGLONG* position) : mPosition(position), mOffset(0) {}
 
@@ -45,19 +46,7 @@ void CAsyncFileWriter::GetFilePath(char* path) const
 
 bool CAsyncFileWriter::Create()
 {
-    if (mFirstBuffer != nullptr && mSecondBuffer != nullptr)
-        return true;
-    delete mFirstBuffer;
-    delete mSecondBuffer;
-    mFirstBuffer = new (std::nothrow) CFileBuffer(&mPosition);
-    mSecondBuffer = new (std::nothrow) CFileBuffer(&mPosition);
-    if (mFirstBuffer == nullptr || mSecondBuffer == nullptr) {
-        delete mFirstBuffer;
-        delete mSecondBuffer;
-        mFirstBuffer = mSecondBuffer = nullptr;
-        return false;
-    }
-    return true;
+    return MakeBufferPair<CFileBuffer>(mFirstBuffer, mSecondBuffer, &mPosition);
 }
 
 bool CAsyncFileWriter::IsOpen()
