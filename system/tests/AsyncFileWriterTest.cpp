@@ -135,4 +135,20 @@ TEST(AsyncFileWriterTest, WritingToAClosedWriterReportsFailure)
     EXPECT_FALSE(Write(writer, Block(10, 'z')));
 }
 
+TEST(AsyncFileWriterTest, FailedWritesAreReportedAndCloseDoesNotHang)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    CAsyncFileWriter writer;
+    writer.SetFilePath("/dev/full", true);
+    ASSERT_TRUE(writer.Create());
+    ASSERT_TRUE(writer.Open());
+    bool reported = false;
+    for (int i = 0; i < 5 && !reported; ++i)
+        reported = !Write(writer, Block(1000, 'f'));
+    EXPECT_TRUE(reported);
+    writer.Close();
+    EXPECT_FALSE(writer.IsOpen());
+}
+
 } // namespace
