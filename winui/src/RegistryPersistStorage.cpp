@@ -111,11 +111,19 @@ void CRegistryPersistStorage::SaveString(const char* text)
 
 ULONG CRegistryPersistStorage::LoadValue()
 {
+    if (IsDamaged()) {
+        ++mCounter;
+        return 0;
+    }
     return Current().GetValue(0);
 }
 
 std::string CRegistryPersistStorage::LoadStringA()
 {
+    if (IsDamaged()) {
+        ++mCounter;
+        return std::string();
+    }
     return Current().GetTextValue(nullptr);
 }
 
@@ -286,5 +294,5 @@ void CRegistryPersistStorage::Load(UCHAR* data, ULONG len)
 
 ULONG CRegistryPersistStorage::GetLoadRemaining()
 {
-    return kMaxBlockSize;
+    return IsDamaged() ? 0 : kMaxBlockSize;
 }

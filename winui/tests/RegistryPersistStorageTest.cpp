@@ -5,6 +5,8 @@
 #include "SettingsFixture.h"
 #include "WinuiTestSupport.h"
 #include "zkbase/ApplicationId.h"
+#include "zkbase/PersistHandle.h"
+#include "zkbase/PersistList.h"
 #include "zkwinui/PersistUtils.h"
 
 namespace {
@@ -155,13 +157,14 @@ TEST_F(RegistryPersistStorageTest, HandEditedValuesAreBounded)
 {
     WriteWholeFile(Path(), "[Settings]\n"
                            "0=a much longer text than the buffer\n"
-                           "1=0aF\n"            // short, lower-case hex
-                           "2=zz12\n"           // no hex digits
-                           "3=1000\n4=00FF\n"   // a block larger than its text
-                           "5=70000\n"          // a value too big for 16 bits
-                           "6=4294967295\n7=x\n" // a huge string length
-                           "8=2\n9=abcdef\n"    // a string longer than its length
-                           "10=2e3\n11= +7.25xyz\n12=abc\n");
+                           "1=0aF\n"             // short, lower-case hex
+                           "2=zz12\n"            // no hex digits
+                           "3=70000\n"           // a value too big for 16 bits
+                           "4=4294967295\n5=x\n" // a huge string length
+                           "6=2\n7=abcdef\n"     // a string longer than its length
+                           "8=2e3\n9= +7.25xyz\n10=abc\n"
+                           "11=1000\n12=00FF\n"  // a block larger than its text
+                           "13=5\n");
     CRegistryPersistStorage storage("Settings", Path().c_str());
 
     char small[8];
@@ -178,11 +181,6 @@ TEST_F(RegistryPersistStorageTest, HandEditedValuesAreBounded)
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0x12);
     EXPECT_FALSE(storage.IsDamaged());
-
-    CHandle block;
-    storage.Load(block);
-    EXPECT_EQ(block.GetSize(), 0u);
-    EXPECT_TRUE(storage.IsDamaged());
 
     USHORT low = 0;
     storage.Load(low);
@@ -202,6 +200,51 @@ TEST_F(RegistryPersistStorageTest, HandEditedValuesAreBounded)
     float real = 1.0f;
     storage.Load(real);
     EXPECT_EQ(real, 0.0f);
+    EXPECT_FALSE(storage.IsDamaged());
+
+    // A block larger than its text is refused; what follows reads as nothing.
+    CHandle block;
+    storage.Load(block);
+    EXPECT_EQ(block.GetSize(), 0u);
+    EXPECT_TRUE(storage.IsDamaged());
+    ULONG after = 9;
+    storage.Load(after);
+    EXPECT_EQ(after, 0u);
+    EXPECT_EQ(storage.GetLoadRemaining(), 0u);
+}
+
+// A list count edited into the file cannot make the load run away.
+TEST_F(RegistryPersistStorageTest, ListCountsAreBoundedByWhatTheFileHolds)
+{
+    {
+        CPersistList list(true);
+        for (const char* bytes : {"\x01\x02", "\x03"}) {
+            auto* handle = new CPersistHandle;
+            handle->SetData(bytes, static_cast<ULONG>(strlen(bytes)));
+            list.Add(handle);
+        }
+        CRegistryPersistStorage storage("Settings", Path().c_str());
+        UPersistStorage::Save(list, storage);
+    }
+    ASSERT_EQ(Value("3"), "2"); // the count, after serial, id and version
+
+    // More items announced than stored: the ones there load, the rest is not read.
+    SetValue("3", "1000");
+    {
+        CPersistList loaded(true);
+        CRegistryPersistStorage storage("Settings", Path().c_str());
+        UPersistStorage::Load(loaded, storage);
+        ASSERT_EQ(loaded.GetItemCount(), 2);
+        EXPECT_EQ(static_cast<CPersistHandle*>(loaded.GetAt(1))->GetData().GetSize(), 1u);
+    }
+
+    // A count beyond any file is refused at once.
+    SetValue("3", "2000000000");
+    CPersistList loaded(true);
+    CRegistryPersistStorage storage("Settings", Path().c_str());
+    UPersistStorage::Load(loaded, storage);
+    EXPECT_EQ(loaded.GetItemCount(), 0);
+    EXPECT_TRUE(storage.IsDamaged());
 }
 
 TEST_F(RegistryPersistStorageTest, DestroyingAMovedStorageMarksItsData)

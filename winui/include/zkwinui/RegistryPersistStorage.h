@@ -18,7 +18,9 @@
 // The file is outside input and may be edited by hand: texts are cut to the
 // caller's buffer, a hexadecimal text too short for the bytes asked for
 // gives zeros for the rest, and a byte block whose stored size the text
-// cannot hold is refused (emptied, the storage marked damaged). Numbers are
+// cannot hold is refused (emptied, the storage marked damaged). Once the
+// storage is damaged (here or by a reader that refused a count) every further
+// load reads 0 or the empty text, as a refused binary stream does. Numbers are
 // written and read in the C locale. A value that could not be written marks
 // the storage (WriteFailed()).
 class ZKWINUI_API CRegistryPersistStorage : public CPersistStorage
@@ -78,7 +80,8 @@ public:
     void Load(UCHAR& value) override;
     void Load(UCHAR* data, ULONG len) override;
 
-    // The storage cannot tell how much is left; readers stop at missing values.
+    // The storage cannot tell how much is left: it answers the largest block
+    // size, and 0 once damaged. Readers stop at missing values.
     ULONG GetLoadRemaining() override;
 
 private:
