@@ -9,6 +9,8 @@
 
 namespace {
 
+// Keys are created with read and write access and only opened, for reads,
+// with read access.
 constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
 // Ini texts are read into 1024 characters with a size of 1023, so a longer
 // value comes back cut to 1022 characters.
@@ -37,7 +39,7 @@ HKEY OpenSubKey(HKEY parent, const char* name, bool create)
     if (create)
         result = RegCreateKeyEx(parent, name, 0, nullptr, 0, kAccess, nullptr, &key, nullptr);
     else
-        result = RegOpenKeyEx(parent, name, 0, kAccess, &key);
+        result = RegOpenKeyEx(parent, name, 0, KEY_READ, &key);
     return result == ERROR_SUCCESS ? key : nullptr;
 }
 
