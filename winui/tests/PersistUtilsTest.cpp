@@ -56,8 +56,7 @@ TEST_F(DefaultSettingsTest, SaveThenLoad)
 
     TestSettings loaded;
     ASSERT_TRUE(UPersistStorage::DefaultLoad(loaded, mName.c_str()));
-    EXPECT_STREQ(loaded.name, "Line In");
-    EXPECT_EQ(loaded.trailer, 4000000000u);
+    ExpectFilled(loaded);
     EXPECT_EQ(CRegistry("Crash Guard", "Running", nullptr).GetValue(9), 0u);
 }
 
@@ -142,11 +141,7 @@ TEST_F(StreamFileTest, SaveThenLoadTheWholeFile)
 
     TestSettings loaded;
     ASSERT_TRUE(UPersistUtils::Load(path.c_str(), loaded));
-    EXPECT_STREQ(loaded.name, "Line In");
-    EXPECT_DOUBLE_EQ(loaded.precise, 0.1);
-    EXPECT_EQ(loaded.smallUnsigned, 65535);
-    ASSERT_EQ(loaded.block.GetSize(), 3u);
-    EXPECT_EQ(loaded.trailer, 4000000000u);
+    ExpectFilled(loaded);
 }
 
 TEST_F(StreamFileTest, FilesThatCannotBeReadLeaveTheObjectAlone)

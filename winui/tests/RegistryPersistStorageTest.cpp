@@ -43,41 +43,21 @@ TEST_F(RegistryPersistStorageTest, SavedObjectLoadsBackIntoAFreshOne)
         EXPECT_TRUE(storage.Finish());
     }
     // Serial, object id and version, then the fields on numbered keys.
-    EXPECT_EQ(Value("2"), "2300");
-    EXPECT_EQ(Value("3"), "7");
-    EXPECT_EQ(Value("4"), "Line In");
-    EXPECT_EQ(Value("5"), "1.500000");
-    EXPECT_EQ(Value("6"), "0.100000");
-    EXPECT_EQ(Value("7"), "-123456");
-    EXPECT_EQ(Value("8"), "-294967296"); // 4000000000 written signed
-    EXPECT_EQ(Value("9"), "-2");
-    EXPECT_EQ(Value("10"), "65535");
-    EXPECT_EQ(Value("11"), "1");
-    EXPECT_EQ(Value("12"), "-5");
-    EXPECT_EQ(Value("13"), "200");
-    EXPECT_EQ(Value("14"), "0AFF007E");
-    EXPECT_EQ(Value("15"), "3");
-    EXPECT_EQ(Value("16"), "010203");
+    const std::pair<const char*, const char*> expected[] = {
+        {"2", "2300"},     {"3", "7"},           {"4", "Line In"}, {"5", "1.500000"}, {"6", "0.100000"},
+        {"7", "-123456"},  {"8", "-294967296"},  // 4000000000 written signed
+        {"9", "-2"},       {"10", "65535"},      {"11", "1"},      {"12", "-5"},      {"13", "200"},
+        {"14", "0AFF007E"}, {"15", "3"},         {"16", "010203"}, {"17", "-294967296"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(Value(key), value) << "key " << key;
     EXPECT_EQ(Value("Has Data"), "1");
 
     TestSettings loaded;
     CRegistryPersistStorage storage("Settings", Path().c_str());
     ASSERT_TRUE(storage.HasData());
     EXPECT_TRUE(UPersistStorage::Load(loaded, storage));
-    EXPECT_STREQ(loaded.name, "Line In");
-    EXPECT_FLOAT_EQ(loaded.real, 1.5f);
-    EXPECT_DOUBLE_EQ(loaded.precise, 0.1);
-    EXPECT_EQ(loaded.signedNumber, -123456);
-    EXPECT_EQ(loaded.number, 4000000000u);
-    EXPECT_EQ(loaded.small, -2);
-    EXPECT_EQ(loaded.smallUnsigned, 65535);
-    EXPECT_TRUE(loaded.flag);
-    EXPECT_EQ(loaded.letter, -5);
-    EXPECT_EQ(loaded.byte, 200);
-    EXPECT_EQ(memcmp(loaded.raw, saved.raw, sizeof(saved.raw)), 0);
-    ASSERT_EQ(loaded.block.GetSize(), 3u);
-    EXPECT_EQ(memcmp(loaded.block.GetBuffer(), "\x01\x02\x03", 3), 0);
-    EXPECT_EQ(loaded.trailer, 4000000000u);
+    ExpectFilled(loaded);
     EXPECT_FALSE(storage.IsDamaged());
 }
 
@@ -93,13 +73,11 @@ TEST_F(RegistryPersistStorageTest, StringsTakeTwoKeysAndEmptyBlocksNone)
         storage.Save(ULONG{99});
         EXPECT_EQ(storage.GetKey(), "6");
     }
-    EXPECT_EQ(Value("0"), "3");
-    EXPECT_EQ(Value("1"), "abc");
-    EXPECT_EQ(Value("2"), "0");
-    EXPECT_EQ(Value("3"), "");
-    EXPECT_EQ(Value("4"), "0");
-    EXPECT_EQ(Value("5"), "99");
-    EXPECT_EQ(Value("6"), "<missing>");
+    const std::pair<const char*, const char*> expected[] = {
+        {"0", "3"}, {"1", "abc"}, {"2", "0"}, {"3", ""}, {"4", "0"}, {"5", "99"}, {"6", "<missing>"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(Value(key), value) << "key " << key;
 
     CRegistryPersistStorage storage("Settings", Path().c_str());
     std::string text = "old";
@@ -281,9 +259,7 @@ TEST_F(RegistryPersistStorageTest, WithoutAFileTheValuesGoToTheRegistry)
     CRegistryPersistStorage storage("Recorder", nullptr);
     EXPECT_TRUE(storage.HasData());
     loaded.Load(storage);
-    EXPECT_STREQ(loaded.name, "Line In");
-    EXPECT_EQ(loaded.number, 4000000000u);
-    EXPECT_EQ(loaded.trailer, 4000000000u);
+    ExpectFilled(loaded);
 }
 
 TEST_F(RegistryPersistStorageTest, AFailedWriteIsReported)

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "zkbase/Handle.h"
 #include "zkbase/PersistObject.h"
 #include "zkwinui/PersistUtils.h"
@@ -99,3 +101,23 @@ public:
     CHandle block;
     ULONG trailer = 0;
 };
+
+// Every field as Fill() set it, the last number read behind the byte block.
+inline void ExpectFilled(const TestSettings& loaded)
+{
+    EXPECT_STREQ(loaded.name, "Line In");
+    EXPECT_FLOAT_EQ(loaded.real, 1.5f);
+    EXPECT_DOUBLE_EQ(loaded.precise, 0.1);
+    EXPECT_EQ(loaded.signedNumber, -123456);
+    EXPECT_EQ(loaded.number, 4000000000u);
+    EXPECT_EQ(loaded.small, -2);
+    EXPECT_EQ(loaded.smallUnsigned, 65535);
+    EXPECT_TRUE(loaded.flag);
+    EXPECT_EQ(loaded.letter, -5);
+    EXPECT_EQ(loaded.byte, 200);
+    const UCHAR raw[4] = {0x0A, 0xFF, 0x00, 0x7E};
+    EXPECT_EQ(memcmp(loaded.raw, raw, sizeof(raw)), 0);
+    ASSERT_EQ(loaded.block.GetSize(), 3u);
+    EXPECT_EQ(memcmp(loaded.block.GetBuffer(), "\x01\x02\x03", 3), 0);
+    EXPECT_EQ(loaded.trailer, 4000000000u);
+}
