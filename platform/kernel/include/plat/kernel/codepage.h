@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plat/kernel/export.h"
+#include "plat/kernel/error.h"
 #include "plat/kernel/types.h"
 
 #define CP_ACP 0
@@ -26,12 +27,4 @@ PLATKERNEL_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiB
 PLATKERNEL_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int cchWideChar,
                                        LPSTR multiByte, int cbMultiByte, LPCSTR defaultChar,
                                        LPBOOL usedDefaultChar);
-
-PLATKERNEL_API DWORD GetLastError();
-PLATKERNEL_API void SetLastError(DWORD error);
 }
-
-#define ERROR_SUCCESS 0L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_INSUFFICIENT_BUFFER 122L
-#define ERROR_NO_UNICODE_TRANSLATION 1113L
