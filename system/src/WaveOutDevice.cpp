@@ -1,7 +1,8 @@
 #include "zksystem/WaveOutDevice.h"
 
+#include "BufferPair.h"
+
 #include <cstring>
-#include <new>
 
 CWaveBuffer::CWaveBuffer() : mDevice(nullptr)
 {
@@ -72,19 +73,7 @@ void CWaveOutDevice::GetFormat(WAVEFORMATEX& format) const
 
 bool CWaveOutDevice::Create()
 {
-    if (mFirstBuffer != nullptr && mSecondBuffer != nullptr)
-        return true;
-    delete mFirstBuffer;
-    delete mSecondBuffer;
-    mFirstBuffer = new (std::nothrow) CWaveBuffer;
-    mSecondBuffer = new (std::nothrow) CWaveBuffer;
-    if (mFirstBuffer == nullptr || mSecondBuffer == nullptr) {
-        delete mFirstBuffer;
-        delete mSecondBuffer;
-        mFirstBuffer = mSecondBuffer = nullptr;
-        return false;
-    }
-    return true;
+    return MakeBufferPair<CWaveBuffer>(mFirstBuffer, mSecondBuffer);
 }
 
 bool CWaveOutDevice::IsOpen()

@@ -41,6 +41,14 @@ public:
     bool BothBuffersFree() const { return mFirstBuffer->IsAvailable() && mSecondBuffer->IsAvailable(); }
 };
 
+// Waits until the device has played every queued block.
+void WaitUntilPlayed(const CTestWaveOutDevice& device)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!device.BothBuffersFree() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 TEST_F(WaveOutDeviceTest, FormatFollowsTheAudioInfo)
 {
     struct Case {
@@ -84,8 +92,7 @@ TEST_F(WaveOutDeviceTest, BytesAreGatheredIntoBlocksAndPlayedInOrder)
     // The fourth piece would pass 131071 bytes: the 120000 gathered go out.
     ASSERT_TRUE(device.WriteData(all.data() + 120000, 40000));
     EXPECT_EQ(device.Gathered(), 40000u);
-    for (int i = 0; i < 500 && !device.BothBuffersFree(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntilPlayed(device);
     EXPECT_TRUE(device.BothBuffersFree());
     device.Close();
     EXPECT_EQ(device.Gathered(), 0u);
@@ -104,8 +111,7 @@ TEST_F(WaveOutDeviceTest, LongStreamUsesBothBuffersAndLosesNothingQueued)
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE(device.WriteData(all.data() + i * 100000, 100000));
     // Close stops playback at once: let the device play what is queued.
-    for (int i = 0; i < 1000 && !device.BothBuffersFree(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntilPlayed(device);
     device.Close();
     const std::string played = mFolder.Read("played.raw");
     EXPECT_EQ(played, std::string(reinterpret_cast<char*>(all.data()), 700000));
@@ -122,8 +128,7 @@ TEST_F(WaveOutDeviceTest, OneLargeCallIsNotSplit)
     EXPECT_EQ(device.Gathered(), 300000u);
     ASSERT_TRUE(device.WriteData(tail.data(), 4));
     EXPECT_EQ(device.Gathered(), 4u);
-    for (int i = 0; i < 1000 && !device.BothBuffersFree(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntilPlayed(device);
     device.Close();
     EXPECT_EQ(mFolder.Read("played.raw"), std::string(reinterpret_cast<char*>(big.data()), big.size()));
 }

@@ -119,6 +119,15 @@ void DeviceThread(HWAVEOUT device)
     }
 }
 
+MMRESULT CheckHeader(HWAVEOUT hwo, const WAVEHDR* pwh, UINT cbwh)
+{
+    if (!IsDevice(hwo))
+        return MMSYSERR_INVALHANDLE;
+    if (pwh == nullptr || cbwh < sizeof(WAVEHDR))
+        return MMSYSERR_INVALPARAM;
+    return MMSYSERR_NOERROR;
+}
+
 bool ValidFormat(const WAVEFORMATEX* format)
 {
     if (format == nullptr || format->nChannels == 0 || format->nChannels > 8 || format->nSamplesPerSec == 0)
@@ -215,9 +224,9 @@ MMRESULT waveOutClose(HWAVEOUT hwo)
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    if (!IsDevice(hwo))
-        return MMSYSERR_INVALHANDLE;
-    if (pwh == nullptr || cbwh < sizeof(WAVEHDR) || pwh->lpData == nullptr)
+    if (const MMRESULT bad = CheckHeader(hwo, pwh, cbwh))
+        return bad;
+    if (pwh->lpData == nullptr)
         return MMSYSERR_INVALPARAM;
     std::lock_guard<std::mutex> guard(hwo->lock);
     if ((pwh->dwFlags & WHDR_INQUEUE) != 0)
@@ -228,10 +237,8 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    if (!IsDevice(hwo))
-        return MMSYSERR_INVALHANDLE;
-    if (pwh == nullptr || cbwh < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT bad = CheckHeader(hwo, pwh, cbwh))
+        return bad;
     std::lock_guard<std::mutex> guard(hwo->lock);
     if ((pwh->dwFlags & WHDR_INQUEUE) != 0)
         return WAVERR_STILLPLAYING;
@@ -241,10 +248,8 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 
 MMRESULT waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    if (!IsDevice(hwo))
-        return MMSYSERR_INVALHANDLE;
-    if (pwh == nullptr || cbwh < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT bad = CheckHeader(hwo, pwh, cbwh))
+        return bad;
     std::lock_guard<std::mutex> guard(hwo->lock);
     if ((pwh->dwFlags & WHDR_PREPARED) == 0)
         return WAVERR_UNPREPARED;

@@ -11,3 +11,5 @@
 #include "plat/kernel/time.h"
 #include "plat/kernel/profile.h"
 #include "plat/kernel/registry.h"
+#include "plat/kernel/module.h"
+#include "plat/kernel/version.h"

@@ -75,6 +75,10 @@ struct OVERLAPPED {
 typedef OVERLAPPED* LPOVERLAPPED;
 static_assert(sizeof(OVERLAPPED) == 4 * sizeof(void*), "OVERLAPPED layout");
 
+// True once the transfer of the record has finished.
+#define HasOverlappedIoCompleted(lpOverlapped) \
+    (__atomic_load_n(&(lpOverlapped)->Internal, __ATOMIC_ACQUIRE) != STATUS_PENDING)
+
 typedef VOID (*LPOVERLAPPED_COMPLETION_ROUTINE)(DWORD dwErrorCode, DWORD dwNumberOfBytesTransfered,
                                                  LPOVERLAPPED lpOverlapped);
 
@@ -109,7 +113,9 @@ PLATKERNEL_API BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfByt
 // on the calling thread, inside one of its alertable waits (SleepEx,
 // WaitForSingleObjectEx, WaitForMultipleObjectsEx with bAlertable TRUE).
 // The buffer and the record must stay valid until then. Writes queued by
-// one thread are done in the order they were queued.
+// one thread are done in the order they were queued. The record's hEvent
+// is not used and may carry the caller's own data. Closing the handle
+// lets the writes already queued finish; their routines still run.
 PLATKERNEL_API BOOL WriteFileEx(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                 LPOVERLAPPED lpOverlapped, LPOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
 PLATKERNEL_API BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
