@@ -826,13 +826,13 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
         start = slash + 1;
     }
     std::string full;
-    for (const std::string& part : parts)
-        full += "/" + part;
+    for (const std::string& part : parts) {
+        full += '/';
+        full += part;
+    }
     bool trailing = input.back() == '/';
-    if (full.empty())
-        full = "/";
-    else if (trailing)
-        full += "/";
+    if (full.empty() || trailing)
+        full.push_back('/');
     auto length = static_cast<DWORD>(full.size());
     if (!lpBuffer || nBufferLength <= length)
         return length + 1;
