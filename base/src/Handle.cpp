@@ -3,8 +3,6 @@
 #include <cstring>
 #include <new>
 
-CHandle::CHandle() : mBuffer(nullptr), mSize(0), mCapacity(0) {}
-
 CHandle::CHandle(const CHandle& other) : CHandle()
 {
     *this = other;

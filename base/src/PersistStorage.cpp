@@ -153,11 +153,16 @@ void CPersistStorage::ResetLoad(bool restart)
     }
 }
 
-ULONG CPersistStorage::GetLoadRemaining()
+ULONG CPersistStorage::MemoryRemaining()
 {
     ResetLoad(false);
     ULONG size = mData.GetSize();
     return mPosition < size ? size - mPosition : 0;
+}
+
+ULONG CPersistStorage::GetLoadRemaining()
+{
+    return MemoryRemaining();
 }
 
 void CPersistStorage::Load(UCHAR* data, ULONG len)
@@ -165,8 +170,7 @@ void CPersistStorage::Load(UCHAR* data, ULONG len)
     ResetLoad(false);
     if (len == 0)
         return;
-    ULONG available = GetLoadRemaining();
-    ULONG count = std::min(len, available);
+    ULONG count = std::min(len, MemoryRemaining());
     if (data) {
         const UCHAR* source = mData.GetPtr(mPosition);
         for (ULONG i = 0; i < count; ++i)
@@ -192,7 +196,8 @@ void CPersistStorage::Skip(ULONG len)
 void CPersistStorage::Refuse()
 {
     mDamaged = true;
-    Skip(GetLoadRemaining());
+    ResetLoad(false);
+    mPosition = mData.GetSize();
 }
 
 void CPersistStorage::Load(CHandle& block)

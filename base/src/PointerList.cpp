@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-CPointerList::CPointerList() : mCompare(nullptr) {}
-
 CPointerList::CPointerList(const CPointerList& other) : mCompare(other.mCompare), mArray(other.mArray) {}
 
 CPointerList::~CPointerList() = default;

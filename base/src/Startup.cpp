@@ -8,10 +8,13 @@
 // that every meta class has its code before the next one registers. zkbase
 // loads first, so its class list exists by then.
 
+#include "zkbase/ColorPreference.h"
+#include "zkbase/ColorSpace.h"
 #include "zkbase/MetaClass.h"
 #include "zkbase/PersistHandle.h"
 #include "zkbase/PersistList.h"
 #include "zkbase/PersistStorage.h"
+#include "zkbase/StringBuffer.h"
 
 // 1. The registry of meta classes, before any meta class registers.
 CPointerList CMetaClassController::mClassList;
@@ -26,5 +29,11 @@ bool CPersistList::sInitialized = CPersistList::Initialize();
 // 3. The inverse byte substitution of the persisted stream.
 bool CPersistStorage::sInitialized = CPersistStorage::Initialize();
 
-// 4. Further zkbase start-up (the shared text buffer, the colour tables and
-//    the preferred colour-format lists) goes here, below this line.
+// 4. The colour-space tables and the preferred colour-format lists (the
+//    lists are constant-initialised, so they exist before this runs).
+static const bool sColorsReady = (UColorPreference::sInitialized = UColorPreference::Initialize(),
+                                  UColorSpace::sInitialized = UColorSpace::Initialize(), true);
+
+// 5. The loading thread's scratch text area (every other thread's is made on
+//    its first use).
+static const bool sTextReady = UStringBuffer::Initialize();

@@ -137,6 +137,17 @@ std::vector<UCHAR> Block16(int value)
     return Pcm16(1024, 2, [=](int, int) { return value; });
 }
 
+// The frame drawn for one block of constant 16-bit samples.
+std::vector<UCHAR> FrameOf(CAudioLevelIndicator& ind, int value)
+{
+    auto block = Block16(value);
+    ind.AddSamples(block.data(), static_cast<ULONG>(block.size()), 0, 0);
+    std::vector<UCHAR> frame(ind.GetImageSize(), 0xAB);
+    double start, stop;
+    EXPECT_TRUE(ind.GetFrame(frame.data(), start, stop));
+    return frame;
+}
+
 } // namespace
 
 struct PictureCase {
@@ -207,11 +218,7 @@ TEST(AudioLevelIndicatorTest, ExactPixelsOfKnownRows)
     // Silence, top-down RGB32 of width 4: only the bottom row, pure green, is lit.
     CAudioLevelIndicator ind;
     EXPECT_EQ(ind.GetImageSize(), 4096u);
-    auto silence = Block16(0);
-    ind.AddSamples(silence.data(), static_cast<ULONG>(silence.size()), 0, 0);
-    std::vector<UCHAR> frame(4096, 0xAB);
-    double a, b;
-    ASSERT_TRUE(ind.GetFrame(frame.data(), a, b));
+    auto frame = FrameOf(ind, 0);
     EXPECT_EQ(Row(frame, 255, 16), Repeat({0, 255, 0, 0}, 4));
     EXPECT_EQ(Row(frame, 254, 16), std::vector<UCHAR>(16, 0));
     EXPECT_EQ(Row(frame, 0, 16), std::vector<UCHAR>(16, 0));
@@ -219,10 +226,7 @@ TEST(AudioLevelIndicatorTest, ExactPixelsOfKnownRows)
     // RGB565 words, little-endian, full level: red 0xF800 on top, green 0x07E0 below.
     ind.SetColor(kColorRgb565);
     EXPECT_EQ(ind.GetImageSize(), 2048u);
-    auto loud = Block16(32767);
-    ind.AddSamples(loud.data(), static_cast<ULONG>(loud.size()), 0, 0);
-    frame.assign(2048, 0xAB);
-    ASSERT_TRUE(ind.GetFrame(frame.data(), a, b));
+    frame = FrameOf(ind, 32767);
     EXPECT_EQ(frame[0], 0x00);
     EXPECT_EQ(frame[1], 0xF8);
     EXPECT_EQ(frame[255 * 8], 0xE0);
@@ -241,24 +245,15 @@ TEST(AudioLevelIndicatorTest, OtherColours)
     CAudioLevelIndicator ind;
     ind.SetColor(kColorGrey);
     ASSERT_EQ(ind.GetImageSize(), 4096u);
-    auto loud = Block16(32767);
-    ind.AddSamples(loud.data(), static_cast<ULONG>(loud.size()), 0, 0);
-    std::vector<UCHAR> frame(4096, 0xAB);
-    double a, b;
-    ASSERT_TRUE(ind.GetFrame(frame.data(), a, b));
-    EXPECT_EQ(Row(frame, 0, 16), Repeat({0, 0, 255, 0}, 4));
+    EXPECT_EQ(Row(FrameOf(ind, 32767), 0, 16), Repeat({0, 0, 255, 0}, 4));
 
     ind.SetColor(kColorPalette8);
     ASSERT_EQ(ind.GetImageSize(), 1024u);
-    ind.AddSamples(loud.data(), static_cast<ULONG>(loud.size()), 0, 0);
-    frame.assign(1024, 0xAB);
-    ASSERT_TRUE(ind.GetFrame(frame.data(), a, b));
-    EXPECT_EQ(frame, std::vector<UCHAR>(1024, 0));
+    EXPECT_EQ(FrameOf(ind, 32767), std::vector<UCHAR>(1024, 0));
 
     ind.SetWidth(0);
     EXPECT_EQ(ind.GetImageSize(), 0u);
-    ind.AddSamples(loud.data(), static_cast<ULONG>(loud.size()), 0, 0);
-    EXPECT_TRUE(ind.GetFrame(frame.data(), a, b));
+    EXPECT_TRUE(FrameOf(ind, 32767).empty());
 }
 
 TEST(AudioLevelIndicatorTest, QueueOrderBoundAndClear)

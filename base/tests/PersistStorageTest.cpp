@@ -282,6 +282,20 @@ TEST(PersistStorageTest, ShortAndOversizedReadsAreRefused)
         EXPECT_EQ(target.GetSize(), 0u) << count;
         EXPECT_TRUE(storage.IsDamaged()) << count;
     }
+    // A block beyond the size bound is refused before anything is allocated,
+    // whatever the medium says is left.
+    {
+        class CBottomless : public CPersistStorage {
+        public:
+            ULONG GetLoadRemaining() override { return 0xFFFFFFF0u; }
+        };
+        CBottomless storage;
+        storage.Save(CPersistStorage::kMaxBlockSize + 1);
+        CHandle target;
+        storage.Load(target);
+        EXPECT_EQ(target.GetCapacity(), 0u);
+        EXPECT_TRUE(storage.IsDamaged());
+    }
     // SetData starts a sound stream again.
     CPersistStorage storage;
     LONG v;

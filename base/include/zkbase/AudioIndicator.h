@@ -50,7 +50,8 @@ protected:
 // and RGB32 and little-endian 16-bit words for RGB555 and RGB565; any other
 // colour of four-byte pixels is drawn as RGB32, any other colour stays black.
 //
-// Not exported: a module that shows the picture compiles its own copy.
+// Not exported: a module that shows the picture compiles its own copy of
+// src/AudioLevelIndicator.cpp.
 class CAudioLevelIndicator : public CAudioIndicator {
 public:
     static constexpr int kMaxLevels = 64;

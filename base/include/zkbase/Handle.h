@@ -6,7 +6,8 @@
 // never shrinks except through Clean; copies are deep.
 class ZKBASE_API CHandle {
 public:
-    CHandle();
+    // Constant-initialised, so static handles are ready before any start-up code.
+    constexpr CHandle() : mBuffer(nullptr), mSize(0), mCapacity(0) {}
     CHandle(const CHandle& other);
     virtual ~CHandle();
 

@@ -64,8 +64,9 @@ public:
     virtual void Load(UCHAR& value);
     virtual void Load(UCHAR* data, ULONG len);
 
-    // The bytes left to read; a storage over another medium answers what it
-    // can tell (readers use it to refuse counts that cannot be right).
+    // The bytes left to read. Readers refuse counts larger than this, so a
+    // storage over another medium must answer what it can hold (the base
+    // answers what is left of its memory stream).
     virtual ULONG GetLoadRemaining();
 
     UCHAR* GetData(ULONG& size);
@@ -74,7 +75,7 @@ public:
     // True once a read was short or refused, or a write ran out of memory.
     bool IsDamaged() const { return mDamaged; }
     void SetDamaged() { mDamaged = true; }
-    // Marks the storage damaged and skips whatever is left to read.
+    // Marks the storage damaged and skips what is left of the memory stream.
     void Refuse();
 
     // Builds sLoadLookup as the inverse of sSaveLookup.
@@ -90,6 +91,8 @@ protected:
     void Skip(ULONG len);
 
 private:
+    ULONG MemoryRemaining();
+
     CHandle mData;
     ULONG mPosition;
     bool mPositionSet;

@@ -9,7 +9,8 @@ public:
     // Compares the existing item (first) with the new item (second).
     typedef int (*CompareFunction)(const void* existing, const void* item);
 
-    CPointerList();
+    // Constant-initialised, so static lists are ready before any start-up code.
+    constexpr CPointerList() : mCompare(nullptr) {}
     CPointerList(const CPointerList& other);
     virtual ~CPointerList();
 

@@ -223,6 +223,35 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle)
     return Lookup<FileObject>(handle, Kind::File);
 }
 
+// The file behind the handle when it may be read (or written) from the
+// buffer; null with the error set otherwise.
+std::shared_ptr<FileObject> FileFor(HANDLE handle, bool write, const void* buffer, DWORD size)
+{
+    auto file = FileOf(handle);
+    if (!file)
+        return nullptr;
+    if (!(write ? file->canWrite : file->canRead)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (!buffer && size > 0) {
+        SetLastError(ERROR_NOACCESS);
+        return nullptr;
+    }
+    return file;
+}
+
+// A transfer with a record done at once: the record and its event tell so,
+// and a handle that is not overlapped moves its position past the bytes.
+void CompleteAtOnce(FileObject& file, OVERLAPPED& overlapped, int64_t offset, DWORD done)
+{
+    if (!file.overlapped)
+        lseek(file.fd, offset + done, SEEK_SET);
+    overlapped.Internal = 0;
+    overlapped.InternalHigh = done;
+    SetEventIfEvent(overlapped.hEvent);
+}
+
 } // namespace
 
 namespace platk {
@@ -382,20 +411,10 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 {
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = 0;
-    auto file = FileOf(hFile);
+    auto file = FileFor(hFile, false, lpBuffer, nNumberOfBytesToRead);
     if (!file)
         return FALSE;
-    if (!file->canRead) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToRead > 0) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
-    int64_t offset = -1;
-    if (lpOverlapped)
-        offset = static_cast<int64_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+    int64_t offset = OffsetOf(lpOverlapped);
     struct stat st;
     bool regular = fstat(file->fd, &st) == 0 && S_ISREG(st.st_mode);
     char* p = static_cast<char*>(lpBuffer);
@@ -418,11 +437,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = done;
     if (lpOverlapped) {
-        if (!file->overlapped && offset >= 0)
-            lseek(file->fd, offset + done, SEEK_SET);
-        lpOverlapped->Internal = 0;
-        lpOverlapped->InternalHigh = done;
-        SetEventIfEvent(lpOverlapped->hEvent);
+        CompleteAtOnce(*file, *lpOverlapped, offset, done);
         if (done == 0 && nNumberOfBytesToRead > 0) {
             SetLastError(ERROR_HANDLE_EOF);
             return FALSE;
@@ -436,30 +451,16 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
 {
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = 0;
-    auto file = FileOf(hFile);
+    auto file = FileFor(hFile, true, lpBuffer, nNumberOfBytesToWrite);
     if (!file)
         return FALSE;
-    if (!file->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite > 0) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
-    int64_t offset = -1;
-    if (lpOverlapped)
-        offset = static_cast<int64_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+    int64_t offset = OffsetOf(lpOverlapped);
     DWORD error;
     DWORD done = WriteAll(file->fd, lpBuffer, nNumberOfBytesToWrite, offset, error);
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = done;
     if (lpOverlapped) {
-        if (!file->overlapped && offset >= 0)
-            lseek(file->fd, offset + done, SEEK_SET);
-        lpOverlapped->Internal = 0;
-        lpOverlapped->InternalHigh = done;
-        SetEventIfEvent(lpOverlapped->hEvent);
+        CompleteAtOnce(*file, *lpOverlapped, offset, done);
     }
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
@@ -826,13 +827,13 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
         start = slash + 1;
     }
     std::string full;
-    for (const std::string& part : parts)
-        full += "/" + part;
+    for (const std::string& part : parts) {
+        full += '/';
+        full += part;
+    }
     bool trailing = input.back() == '/';
-    if (full.empty())
-        full = "/";
-    else if (trailing)
-        full += "/";
+    if (full.empty() || trailing)
+        full.push_back('/');
     auto length = static_cast<DWORD>(full.size());
     if (!lpBuffer || nBufferLength <= length)
         return length + 1;

@@ -54,8 +54,9 @@ TEST_F(FileTest, DispositionsCreateTruncateOrRefuse)
         HANDLE h = Open(path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
         EXPECT_EQ(GetLastError(), c.error);
-        if (h != INVALID_HANDLE_VALUE)
+        if (h != INVALID_HANDLE_VALUE) {
             EXPECT_TRUE(CloseHandle(h));
+        }
         if (c.contents)
             EXPECT_EQ(TempDir::Read(path), c.contents);
         else

@@ -37,7 +37,7 @@ TEST(ModuleTest, WindowsNamesLoadSharedObjectsFromTheProgramDirectory)
     HMODULE module = LoadLibraryA("PlatkTestMod.DLL");
     ASSERT_NE(module, nullptr);
     EXPECT_GT(reinterpret_cast<uintptr_t>(module), 32u);
-    auto answer = reinterpret_cast<AnswerFunction>(GetProcAddress(module, "PlatkTestAnswer"));
+    auto answer = reinterpret_cast<AnswerFunction>(reinterpret_cast<void*>(GetProcAddress(module, "PlatkTestAnswer")));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
     EXPECT_EQ(GetProcAddress(module, "NoSuchFunction"), nullptr);

@@ -1,0 +1,350 @@
+#include "zkbase/VideoConverter.h"
+
+#include "VideoTestSupport.h"
+
+#include <set>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+class ScalerFamilyTest : public VideoTest {
+protected:
+    // Converts `input` (w x h of `in`) into a `fill`ed frame (tw x th of
+    // `out`); the top-down flags default to no flip.
+    Bytes Run(EColorFormat in, USHORT w, USHORT h, const Bytes& input, EColorFormat out, USHORT tw, USHORT th,
+              BYTE fill = 0xEE, bool inputTopDown = true, bool outputTopDown = true)
+    {
+        converter.SetInputFormat(in, w, h);
+        converter.SetOutputFormat(out, tw, th);
+        converter.SetInputTopDown(inputTopDown);
+        converter.SetOutputTopDown(outputTopDown);
+        Frame src(in, w, h), dst(out, tw, th, fill);
+        EXPECT_EQ(input.size(), src.size);
+        std::memcpy(src.get(), input.data(), std::min<size_t>(input.size(), src.size));
+        converter.Convert(src.get(), dst.get(), 0);
+        return dst.bytes();
+    }
+
+    CVideoConverter converter;
+};
+
+BYTE Y(BYTE r, BYTE g, BYTE b)
+{
+    return UColorSpace::RGBtoY(r, g, b);
+}
+BYTE U(BYTE r, BYTE g, BYTE b)
+{
+    return UColorSpace::RGBtoCb(r, g, b);
+}
+BYTE V(BYTE r, BYTE g, BYTE b)
+{
+    return UColorSpace::RGBtoCr(r, g, b);
+}
+
+TEST_F(ScalerFamilyTest, RgbToRgbReordersBytesAndKeepsTheSpareByte)
+{
+    EXPECT_EQ(Run(kColorRgb24, 2, 1, {1, 2, 3, 4, 5, 6, 0, 0}, kColorRgb32, 2, 1),
+              (Bytes{1, 2, 3, 0xEE, 4, 5, 6, 0xEE}));
+    EXPECT_EQ(Run(kColorRgb32, 1, 1, {1, 2, 3, 4}, kColorRgbx32, 1, 1), (Bytes{3, 2, 1, 0xEE}));
+    EXPECT_EQ(Run(kColorRgb32, 1, 1, {1, 2, 3, 4}, kColorXbgr32, 1, 1), (Bytes{0xEE, 1, 2, 3}));
+    EXPECT_EQ(Run(kColorXbgr32, 1, 1, {9, 1, 2, 3}, kColorRgb24, 1, 1), (Bytes{1, 2, 3, 0xEE}));
+    // Same format and width: whole rows, spare byte included.
+    EXPECT_EQ(Run(kColorRgb32, 1, 1, {1, 2, 3, 4}, kColorRgb32, 1, 1), (Bytes{1, 2, 3, 4}));
+}
+
+TEST_F(ScalerFamilyTest, NearestNeighbourGeometry)
+{
+    // Enlarging repeats samples; shrinking takes the sample at or before.
+    EXPECT_EQ(Run(kColorRgb32, 2, 1, {1, 1, 1, 0, 2, 2, 2, 0}, kColorRgb32, 4, 1),
+              (Bytes{1, 1, 1, 0xEE, 1, 1, 1, 0xEE, 2, 2, 2, 0xEE, 2, 2, 2, 0xEE}));
+    EXPECT_EQ(Run(kColorRgb32, 3, 1, {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0}, kColorRgb32, 2, 1),
+              (Bytes{1, 1, 1, 0xEE, 2, 2, 2, 0xEE}));
+    // Rows: 1 x 3 to 1 x 2 takes rows 0 and 1.
+    EXPECT_EQ(Run(kColorGrey, 1, 3, {10, 20, 30}, kColorGrey, 1, 2), (Bytes{10, 20}));
+    EXPECT_EQ(Run(kColorGrey, 1, 2, {10, 20}, kColorGrey, 1, 4), (Bytes{10, 10, 20, 20}));
+}
+
+TEST_F(ScalerFamilyTest, FlipsBetweenTopDownAndBottomUp)
+{
+    const Bytes twoRows = {1, 1, 1, 0, 2, 2, 2, 0};
+    EXPECT_EQ(Run(kColorRgb32, 1, 2, twoRows, kColorRgb32, 1, 2, 0xEE, false, true),
+              (Bytes{2, 2, 2, 0, 1, 1, 1, 0}));
+    EXPECT_EQ(Run(kColorRgb32, 1, 2, twoRows, kColorRgb32, 1, 2, 0xEE, false, false), twoRows);
+    // Luma-only rows 16 and 235 into a bottom-up RGB24 frame.
+    EXPECT_EQ(Run(kColorGrey, 1, 2, {16, 235}, kColorRgb24, 1, 2, 0xEE, true, false),
+              (Bytes{254, 254, 254, 0xEE, 0, 0, 0, 0xEE}));
+}
+
+TEST_F(ScalerFamilyTest, SixteenBitConversions)
+{
+    auto word = [](WORD v) { return Bytes{static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)}; };
+    EXPECT_EQ(Run(kColorRgb555, 1, 1, word(0x7FFF), kColorRgb565, 1, 1), word(0xFFDF));
+    EXPECT_EQ(Run(kColorRgb565, 1, 1, word(0xFFFF), kColorRgb555, 1, 1), word(0x7FFF));
+    EXPECT_EQ(Run(kColorRgb565, 1, 1, word(0xF800), kColorRgb555, 1, 1), word(0x7C00));
+    EXPECT_EQ(Run(kColorRgb555, 1, 1, word(0x7C00), kColorRgb24, 1, 1), (Bytes{0, 0, 248, 0xEE}));
+    EXPECT_EQ(Run(kColorRgb565, 1, 1, word(0x07E0), kColorRgb32, 1, 1), (Bytes{0, 252, 0, 0xEE}));
+    EXPECT_EQ(Run(kColorRgb24, 1, 1, {0x10, 0x80, 0xF8, 0}, kColorRgb565, 1, 1),
+              word(UColorSpace::MakeRgb565(0xF8, 0x80, 0x10)));
+    EXPECT_EQ(Run(kColorRgb32, 1, 1, {0x10, 0x80, 0xF8, 0}, kColorRgb555, 1, 1),
+              word(UColorSpace::MakeRgb555(0xF8, 0x80, 0x10)));
+    // RGB16 to YUV reads the widened fields.
+    EXPECT_EQ(Run(kColorRgb555, 2, 1, {0x00, 0x7C, 0x1F, 0x00}, kColorYuy2, 2, 1),
+              (Bytes{Y(248, 0, 0), U(248, 0, 0), Y(0, 0, 248), V(248, 0, 0)}));
+}
+
+TEST_F(ScalerFamilyTest, MaskedSameFormatScaleGoesPixelByPixel)
+{
+    BYTE mask[2] = {1, 0};
+    converter.SetMask(mask);
+    EXPECT_EQ(Run(kColorRgb32, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, kColorRgb32, 2, 1),
+              (Bytes{1, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(Run(kColorRgb565, 2, 1, {1, 2, 3, 4}, kColorRgb565, 2, 1), (Bytes{1, 2, 0xEE, 0xEE}));
+    EXPECT_EQ(Run(kColorYuy2, 2, 1, {1, 2, 3, 4}, kColorYuy2, 2, 1), (Bytes{1, 2, 0xEE, 4}));
+}
+
+TEST_F(ScalerFamilyTest, Rgb24RowCopyStaysInsideTheRectangle)
+{
+    // A 3-pixel picture at x 2 of a 5-pixel RGB24 frame: the copy takes the
+    // 9 pixel bytes, not the 12 of a padded row, so byte 15 (padding) and
+    // nothing past the frame is written.
+    converter.SetInputFormat(kColorRgb24, 3, 1);
+    converter.SetOutputFormat(kColorRgb24, 5, 1);
+    converter.SetOutputX(2);
+    converter.SetOutputWidth(3);
+    Frame src(kColorRgb24, 3, 1, 0x33), dst(kColorRgb24, 5, 1, 0xEE);
+    converter.Convert(src.get(), dst.get(), 0);
+    const Bytes want = {0, 0, 0, 0, 0, 0, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xEE};
+    EXPECT_EQ(dst.bytes(), want);
+}
+
+TEST_F(ScalerFamilyTest, YuvToRgbUsesTheFormulas)
+{
+    EXPECT_EQ(Run(kColorAyuv, 1, 1, {0, 235, 128, 128}, kColorRgb32, 1, 1), (Bytes{254, 254, 254, 0xEE}));
+    const BYTE y = 81, u = 90, v = 240;
+    const Bytes rgb = {UColorSpace::YCbCrtoB(y, u, v), UColorSpace::YCbCrtoG(y, u, v),
+                       UColorSpace::YCbCrtoR(y, u, v), 0xEE};
+    EXPECT_EQ(Run(kColorAyuv, 1, 1, {0, y, u, v}, kColorRgb32, 1, 1), rgb);
+    // YUY2 pair: both pixels share the pair's chroma.
+    const Bytes pair = Run(kColorYuy2, 2, 1, {y, u, 235, v}, kColorRgb24, 2, 1);
+    EXPECT_EQ(Bytes(pair.begin(), pair.begin() + 3), Bytes(rgb.begin(), rgb.begin() + 3));
+    EXPECT_EQ(pair[5], UColorSpace::YCbCrtoR(235, u, v));
+    // Luma only: R = G = B = the expanded grey.
+    EXPECT_EQ(Run(kColorGrey, 2, 1, {16, 200}, kColorRgb32, 2, 1),
+              (Bytes{0, 0, 0, 0xEE, UColorSpace::GreytoColor(200), UColorSpace::GreytoColor(200),
+                     UColorSpace::GreytoColor(200), 0xEE}));
+    auto word = [](WORD w) { return Bytes{static_cast<BYTE>(w), static_cast<BYTE>(w >> 8)}; };
+    EXPECT_EQ(Run(kColorAyuv, 1, 1, {0, y, u, v}, kColorRgb565, 1, 1),
+              word(UColorSpace::MakeRgb565(rgb[2], rgb[1], rgb[0])));
+}
+
+TEST_F(ScalerFamilyTest, GreyDrawingsIgnoreChroma)
+{
+    // Build once, then switch the scaler to its grey drawing.
+    Run(kColorYuy2, 2, 1, {100, 10, 200, 250}, kColorRgb24, 2, 1);
+    ASSERT_NE(converter.GetFirstScaler(), nullptr);
+    converter.GetFirstScaler()->SetColor(false);
+    Frame src(kColorYuy2, 2, 1), dst(kColorRgb24, 2, 1, 0xEE);
+    const Bytes input = {100, 10, 200, 250};
+    std::memcpy(src.get(), input.data(), 4);
+    converter.Convert(src.get(), dst.get(), 0);
+    const BYTE g0 = UColorSpace::GreytoColor(100), g1 = UColorSpace::GreytoColor(200);
+    EXPECT_EQ(dst.bytes(), (Bytes{g0, g0, g0, g1, g1, g1, 0xEE, 0xEE}));
+
+    // RGB to YUY2 without colour: chroma grey also where the mask forbids.
+    BYTE mask[2] = {0, 1};
+    CVideoConverter c;
+    c.SetInputFormat(kColorRgb32, 2, 1);
+    c.SetOutputFormat(kColorYuy2, 2, 1);
+    c.SetMask(mask);
+    Frame rgb(kColorRgb32, 2, 1, 0x40), yuv(kColorYuy2, 2, 1, 0xEE);
+    c.Convert(rgb.get(), yuv.get(), 0);
+    c.GetFirstScaler()->SetColor(false);
+    c.Convert(rgb.get(), yuv.get(), 0);
+    EXPECT_EQ(yuv.bytes(), (Bytes{0xEE, 128, Y(0x40, 0x40, 0x40), 128}));
+    c.GetFirstScaler()->SetGreyU(115);
+    c.GetFirstScaler()->SetGreyV(151);
+    c.Convert(rgb.get(), yuv.get(), 0);
+    EXPECT_EQ(yuv.bytes(), (Bytes{0xEE, 115, Y(0x40, 0x40, 0x40), 151}));
+}
+
+TEST_F(ScalerFamilyTest, RgbToYuvPointSamplesChroma)
+{
+    // RGB24 2 x 1: pixel 0 red, pixel 1 blue (bytes are B, G, R).
+    EXPECT_EQ(Run(kColorRgb24, 2, 1, {0, 0, 255, 255, 0, 0, 0, 0}, kColorYuy2, 2, 1),
+              (Bytes{Y(255, 0, 0), U(255, 0, 0), Y(0, 0, 255), V(255, 0, 0)}));
+    EXPECT_EQ(Run(kColorRgb24, 2, 1, {0, 0, 255, 255, 0, 0, 0, 0}, kColorUyvy, 2, 1),
+              (Bytes{U(255, 0, 0), Y(255, 0, 0), V(255, 0, 0), Y(0, 0, 255)}));
+    EXPECT_EQ(Run(kColorRgb24, 2, 1, {0, 0, 255, 255, 0, 0, 0, 0}, kColorYvyu, 2, 1),
+              (Bytes{Y(255, 0, 0), V(255, 0, 0), Y(0, 0, 255), U(255, 0, 0)}));
+    EXPECT_EQ(Run(kColorRgb24, 1, 1, {0, 255, 0, 0}, kColorAyuv, 1, 1),
+              (Bytes{0xEE, Y(0, 255, 0), U(0, 255, 0), V(0, 255, 0)}));
+    EXPECT_EQ(Run(kColorRgb24, 2, 1, {0, 0, 255, 255, 0, 0, 0, 0}, kColorGrey, 2, 1),
+              (Bytes{Y(255, 0, 0), Y(0, 0, 255)}));
+
+    // RGB32 2 x 2 to IYUV: the block's chroma from its top-left pixel.
+    const Bytes rgb32 = {0, 0, 200, 0, 0, 200, 0, 0, 200, 0, 0, 0, 50, 50, 50, 0};
+    const Bytes iyuv = Run(kColorRgb32, 2, 2, rgb32, kColorIyuv, 2, 2);
+    const Bytes wantIyuv = {Y(200, 0, 0), Y(0, 200, 0), Y(0, 0, 200), Y(50, 50, 50), U(200, 0, 0), V(200, 0, 0)};
+    EXPECT_EQ(iyuv, wantIyuv);
+    const Bytes yv12 = Run(kColorRgb32, 2, 2, rgb32, kColorYv12, 2, 2);
+    EXPECT_EQ(yv12[4], V(200, 0, 0));
+    EXPECT_EQ(yv12[5], U(200, 0, 0));
+}
+
+TEST_F(ScalerFamilyTest, YuvToYuvCopiesPlanes)
+{
+    // Same format and width: rows copied, resampled only by height.
+    EXPECT_EQ(Run(kColorYuy2, 2, 1, {1, 2, 3, 4}, kColorYuy2, 2, 2), (Bytes{1, 2, 3, 4, 1, 2, 3, 4}));
+    // IYUV 2 x 2 to YUY2: one chroma sample serves both rows.
+    EXPECT_EQ(Run(kColorIyuv, 2, 2, {10, 11, 12, 13, 100, 200}, kColorYuy2, 2, 2),
+              (Bytes{10, 100, 11, 200, 12, 100, 13, 200}));
+    // YUY2 to IYUV: chroma of the top row's pair.
+    EXPECT_EQ(Run(kColorYuy2, 2, 2, {10, 100, 11, 200, 12, 101, 13, 201}, kColorIyuv, 2, 2),
+              (Bytes{10, 11, 12, 13, 100, 200}));
+    // YV12 keeps V first on both sides.
+    EXPECT_EQ(Run(kColorYv12, 2, 2, {10, 11, 12, 13, 200, 100}, kColorAyuv, 1, 1), (Bytes{0xEE, 10, 100, 200}));
+    // AYUV to luma only, and luma only to YUY2 with grey chroma.
+    EXPECT_EQ(Run(kColorAyuv, 1, 1, {0, 77, 1, 2}, kColorGrey, 1, 1), (Bytes{77}));
+    EXPECT_EQ(Run(kColorGrey, 2, 1, {5, 6}, kColorYuy2, 2, 1), (Bytes{5, 128, 6, 128}));
+    // YVU9 4 x 4 to AYUV 1 x 1: V plane at 16, U at 17.
+    Bytes yvu9(18, 0);
+    yvu9[0] = 50;
+    yvu9[16] = 160;
+    yvu9[17] = 90;
+    EXPECT_EQ(Run(kColorYvu9, 4, 4, yvu9, kColorAyuv, 1, 1), (Bytes{0xEE, 50, 90, 160}));
+}
+
+TEST_F(ScalerFamilyTest, Yvu9OutputGetsBordersOnly)
+{
+    // Picture 4 x 4 at (4, 0) of an 8 x 4 YVU9 frame: the left band fills,
+    // the picture area keeps what the buffer held.
+    converter.SetInputFormat(kColorRgb32, 4, 4);
+    converter.SetOutputFormat(kColorYvu9, 8, 4);
+    converter.SetOutputX(4);
+    converter.SetOutputWidth(4);
+    Frame src(kColorRgb32, 4, 4, 0x40), dst(kColorYvu9, 8, 4, 0xEE);
+    converter.Convert(src.get(), dst.get(), 0);
+    for (int row = 0; row < 4; ++row) {
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dst[row * 8 + x], 22);
+        for (int x = 4; x < 8; ++x)
+            EXPECT_EQ(dst[row * 8 + x], 0xEE);
+    }
+    EXPECT_EQ(dst[32], 128);   // V of the band
+    EXPECT_EQ(dst[33], 0xEE);  // V of the picture
+    EXPECT_EQ(dst[34], 128);   // U of the band
+    EXPECT_EQ(dst[35], 0xEE);
+}
+
+TEST_F(ScalerFamilyTest, PaletteOfOneFlatColour)
+{
+    const Bytes flat(4 * 4 * 4, 0x60);
+    EXPECT_EQ(Run(kColorRgb32, 4, 4, flat, kColorPalette8, 4, 4), Bytes(16, 0));
+    ASSERT_NE(converter.GetSecondScaler(), nullptr);
+    converter.GetFirstScaler()->SetColor(false);  // the bridge keeps colour...
+    converter.GetSecondScaler()->SetColor(false);  // ...the palette goes grey
+    Frame src(kColorRgb32, 4, 4, 0x60), dst(kColorPalette8, 4, 4, 0xEE);
+    converter.Convert(src.get(), dst.get(), 0);
+    EXPECT_EQ(dst.bytes(), Bytes(16, Y(0x60, 0x60, 0x60)));
+}
+
+TEST_F(ScalerFamilyTest, PaletteKeepsTheMostFrequentClusters)
+{
+    // 256 clusters of two pixels (Y steps of 12, U steps of 20) and one
+    // pixel of its own: the later of equal counts goes first, so cluster k
+    // gets index 255 - k and the single pixel is dropped from the palette.
+    const USHORT w = 27, h = 19;
+    Bytes ayuv(static_cast<size_t>(w) * h * 4, 0);
+    for (int k = 0; k < 256; ++k) {
+        const BYTE y = static_cast<BYTE>((k % 22) * 12), u = static_cast<BYTE>((k / 22) * 20);
+        for (int n = 0; n < 2; ++n) {
+            BYTE* p = &ayuv[(2 * k + n) * 4];
+            p[1] = y;
+            p[2] = u;
+            p[3] = 128;
+        }
+    }
+    BYTE* last = &ayuv[512 * 4];
+    last[1] = 5;  // 5 from cluster 0 (Y 0), 7 from cluster 1 (Y 12)
+    last[2] = 0;
+    last[3] = 128;
+    const Bytes out = Run(kColorAyuv, w, h, ayuv, kColorPalette8, w, h);
+    for (int k = 0; k < 256; ++k) {
+        EXPECT_EQ(out[2 * k], 255 - k) << k;
+        EXPECT_EQ(out[2 * k + 1], 255 - k) << k;
+    }
+    // The search stops at the first entry within 10: cluster 1 (index 254)
+    // comes before cluster 0 in palette order.
+    EXPECT_EQ(out[512], 254);
+}
+
+// Every input/output pair of the scaler table over the smallest frames and
+// rectangles at the frame's edges, in colour and grey, flipped or not, with
+// and without a mask. Frames are exactly their format's size, so
+// AddressSanitizer reports any access past them.
+TEST_F(ScalerFamilyTest, EveryFormatPairIsSafeOnTinyFrames)
+{
+    const EColorFormat formats[] = {kColorNone,  kColorPalette8, kColorRgb555, kColorRgb565, kColorRgb24,
+                                    kColorRgbx32, kColorXbgr32,  kColorRgba32, kColorRgb32,  kColorAyuv,
+                                    kColorUyvy,  kColorY411,     kColorY211,   kColorYuy2,   kColorYvyu,
+                                    kColorIf09,  kColorIyuv,     kColorYv12,   kColorYvu9,   kColorGrey};
+    struct Rect {
+        USHORT x, y, w, h;
+    };
+    struct Geometry {
+        USHORT width, height;
+        Rect rect;
+    };
+    const Geometry inputs[] = {{1, 1, {0, 0, 1, 1}}, {3, 3, {2, 2, 1, 1}}, {5, 3, {1, 0, 4, 3}},
+                               {3, 5, {0, 3, 3, 2}}, {4, 4, {3, 1, 1, 3}}, {2, 1, {0, 0, 2, 1}}};
+    const Geometry outputs[] = {{1, 1, {0, 0, 1, 1}}, {3, 3, {2, 2, 1, 1}}, {5, 2, {1, 0, 4, 2}},
+                                {7, 5, {0, 1, 7, 4}}, {4, 3, {3, 0, 1, 3}}, {2, 5, {0, 0, 2, 5}}};
+    std::vector<BYTE> mask(64, 1);
+    mask[0] = 0;
+    int runs = 0;
+    for (EColorFormat in : formats) {
+        for (EColorFormat out : formats) {
+            for (const Geometry& gi : inputs) {
+                for (const Geometry& go : outputs) {
+                    for (int variant = 0; variant < 8; ++variant) {
+                        std::unique_ptr<CVideoScaler> s(CVideoConverter::BuildScaler(in, out));
+                        ASSERT_NE(s, nullptr);
+                        s->SetInputColor(in);
+                        s->SetOriginalWidth(gi.width);
+                        s->SetOriginalHeight(gi.height);
+                        s->SetInputX(gi.rect.x);
+                        s->SetInputY(gi.rect.y);
+                        s->SetInputWidth(gi.rect.w);
+                        s->SetInputHeight(gi.rect.h);
+                        s->SetOutputColor(out);
+                        s->SetTargetWidth(go.width);
+                        s->SetTargetHeight(go.height);
+                        s->SetOutputX(go.rect.x);
+                        s->SetOutputY(go.rect.y);
+                        s->SetOutputWidth(go.rect.w);
+                        s->SetOutputHeight(go.rect.h);
+                        s->SetFlip(variant & 1);
+                        s->SetColor(!(variant & 2));
+                        if (variant & 4)
+                            s->SetMask(mask.data());
+                        Frame src(in, gi.width, gi.height, 0x80), dst(out, go.width, go.height, 0xEE);
+                        s->SetInputData(src.get());
+                        s->SetOutputData(dst.get());
+                        s->Scale();
+                        s->Scale();
+                        ++runs;
+                    }
+                }
+            }
+            // The same pair through a converter, which may bridge.
+            CVideoConverter c;
+            Configure(c, in, 3, 3, out, 5, 4);
+            Frame src(in, 3, 3, 0x80), dst(out, 5, 4);
+            c.Convert(src.get(), dst.get(), 0);
+        }
+    }
+    EXPECT_GT(runs, 0);
+}
+
+}  // namespace
