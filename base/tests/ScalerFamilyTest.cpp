@@ -279,6 +279,75 @@ TEST_F(ScalerFamilyTest, PaletteKeepsTheMostFrequentClusters)
     EXPECT_EQ(out[512], 254);
 }
 
+// Wide rows (past the chunk the fast paths work in) and every RGB layout:
+// each output pixel equals the formulas applied to the samples the maps pick.
+TEST_F(ScalerFamilyTest, WideYuvToRgbRowsMatchTheFormulas)
+{
+    const USHORT w = 300, h = 2;
+    struct Layout {
+        EColorFormat format;
+        int r, g, b, bpp;
+    } layouts[] = {{kColorRgb24, 2, 1, 0, 3}, {kColorRgb32, 2, 1, 0, 4}, {kColorRgba32, 2, 1, 0, 4},
+                   {kColorRgbx32, 0, 1, 2, 4}, {kColorXbgr32, 3, 2, 1, 4}};
+    for (EColorFormat in : {kColorYuy2, kColorUyvy, kColorIyuv, kColorYv12, kColorAyuv}) {
+        Frame src(in, w, h);
+        unsigned seed = 7;
+        for (ULONG i = 0; i < src.size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            src[i] = static_cast<BYTE>(seed >> 16);
+        }
+        // Each output size: equal, halved, odd.
+        for (USHORT tw : {w, static_cast<USHORT>(w / 2), static_cast<USHORT>(263)}) {
+            for (const Layout& l : layouts) {
+                SCOPED_TRACE(testing::Message() << in << " -> " << l.format << " width " << tw);
+                CVideoConverter c;
+                c.SetInputFormat(in, w, h);
+                c.SetOutputFormat(l.format, tw, h);
+                Frame dst(l.format, tw, h, 0xEE);
+                c.Convert(src.get(), dst.get(), 0);
+                const size_t line = UColorSpace::GetLineSize(l.format, tw);
+                for (USHORT row = 0; row < h; ++row) {
+                    for (USHORT x = 0; x < tw; ++x) {
+                        const int sx = x * w / tw;
+                        BYTE y, u, v;
+                        switch (in) {
+                        case kColorYuy2: {
+                            const BYTE* p = src.get() + row * 2 * w + (sx / 2) * 4;
+                            y = p[(sx & 1) * 2], u = p[1], v = p[3];
+                            break;
+                        }
+                        case kColorUyvy: {
+                            const BYTE* p = src.get() + row * 2 * w + (sx / 2) * 4;
+                            y = p[1 + (sx & 1) * 2], u = p[0], v = p[2];
+                            break;
+                        }
+                        case kColorAyuv: {
+                            const BYTE* p = src.get() + (row * w + sx) * 4;
+                            y = p[1], u = p[2], v = p[3];
+                            break;
+                        }
+                        default: {
+                            const size_t f = static_cast<size_t>(w) * h;
+                            const size_t chroma = (row / 2) * (w / 2) + sx / 2;
+                            y = src[row * w + sx];
+                            u = src[(in == kColorIyuv ? f : f * 5 / 4) + chroma];
+                            v = src[(in == kColorIyuv ? f * 5 / 4 : f) + chroma];
+                            break;
+                        }
+                        }
+                        const BYTE* o = dst.get() + row * line + x * l.bpp;
+                        ASSERT_EQ(o[l.r], UColorSpace::YCbCrtoR(y, u, v)) << x;
+                        ASSERT_EQ(o[l.g], UColorSpace::YCbCrtoG(y, u, v)) << x;
+                        ASSERT_EQ(o[l.b], UColorSpace::YCbCrtoB(y, u, v)) << x;
+                        if (l.bpp == 4)
+                            ASSERT_EQ(o[6 - l.r - l.g - l.b], 0xEE) << x;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every input/output pair of the scaler table over the smallest frames and
 // rectangles at the frame's edges, in colour and grey, flipped or not, with
 // and without a mask. Frames are exactly their format's size, so
