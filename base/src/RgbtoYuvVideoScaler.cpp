@@ -93,32 +93,12 @@ void CRgbtoYuvVideoScaler::InitializeYMaps()
 
 void CRgbtoYuvVideoScaler::ColorScaleSelf()
 {
-    switch (mOutputColor) {
-    case kColorAyuv: ColorScaleSelfYuv444(); break;
-    case kColorUyvy:
-    case kColorYuy2:
-    case kColorYvyu: ColorScaleSelfYuv422(); break;
-    case kColorIyuv:
-    case kColorYv12: ColorScaleSelfYuv420Planar(); break;
-    case kColorYvu9: ColorScaleSelfYuv9Planar(); break;
-    case kColorGrey: ScaleSelfY(); break;
-    default: break;
-    }
+    zkscaler::DrawColour(*this, mOutputColor);
 }
 
 void CRgbtoYuvVideoScaler::GreyScaleScaleSelf()
 {
-    switch (mOutputColor) {
-    case kColorAyuv: GreyScaleScaleSelfYuv444(); break;
-    case kColorUyvy:
-    case kColorYuy2:
-    case kColorYvyu: GreyScaleScaleSelfYuv422(); break;
-    case kColorIyuv:
-    case kColorYv12: GreyScaleScaleSelfYuv420Planar(); break;
-    case kColorYvu9: GreyScaleScaleSelfYuv9Planar(); break;
-    case kColorGrey: ScaleSelfY(); break;
-    default: break;
-    }
+    zkscaler::DrawGrey(*this, mOutputColor);
 }
 
 void CRgbtoYuvVideoScaler::ScaleSelfY()

@@ -135,6 +135,11 @@ protected:
     void GetYuvInputPlanes(BYTE bpp[3], SHORT line[3], USHORT width[3], USHORT height[3]) const;
     // First sample of the processing rectangle in a plane of a YUV input.
     BYTE* GetYuvInputStart(int plane) const;
+    // Column (row) maps of the three planes of a YUV input: gap = the
+    // plane's bytes per pixel (line size), input length = the plane's width
+    // (height), output lengths given.
+    void SetupYuvColumnMaps(CMemoryMap maps[3], const BYTE bpp[3], const USHORT output[3]);
+    void SetupYuvRowMaps(CMemoryMap maps[3], const SHORT line[3], const USHORT output[3]);
     // Sets and builds one map; a failed allocation stops the drawing.
     void SetupMap(CResizeMap& map, LONG gap, USHORT inputLength, USHORT outputLength);
     bool IsRgbOutput() const { return mOutputColor >= kColorPalette8 && mOutputColor <= kColorRgb32; }
