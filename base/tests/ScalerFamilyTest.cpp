@@ -339,8 +339,9 @@ TEST_F(ScalerFamilyTest, WideYuvToRgbRowsMatchTheFormulas)
                         ASSERT_EQ(o[l.r], UColorSpace::YCbCrtoR(y, u, v)) << x;
                         ASSERT_EQ(o[l.g], UColorSpace::YCbCrtoG(y, u, v)) << x;
                         ASSERT_EQ(o[l.b], UColorSpace::YCbCrtoB(y, u, v)) << x;
-                        if (l.bpp == 4)
+                        if (l.bpp == 4) {
                             ASSERT_EQ(o[6 - l.r - l.g - l.b], 0xEE) << x;
+                        }
                     }
                 }
             }
