@@ -229,3 +229,33 @@ inline void StoreBgr(BYTE* dst, const BYTE* __restrict r, const BYTE* __restrict
 }
 
 }  // namespace zkscaler
+
+namespace zkscaler {
+
+// YCbCrtoR, YCbCrtoG and YCbCrtoB of n contiguous samples, in 16-bit lanes
+// with the same results: with d = Y - 16 and h = floor(149 d / 2),
+//   R = (149 d + 204 V') >> 7 = (h + 102 V') >> 6
+//   G = (149 d - 104 V' - 50 U') >> 7 = (h - 52 V' - 25 U') >> 6
+//   B = (149 d + 258 U') >> 7 = ((h + U') >> 6) + 2 U'
+// (U' = U - 128, V' = V - 128), every term within 16 bits.
+inline void ConvertYuvChunk(const BYTE* __restrict ys, const BYTE* __restrict us, const BYTE* __restrict vs,
+                            BYTE* __restrict rs, BYTE* __restrict gs, BYTE* __restrict bs, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        const int16_t d = static_cast<int16_t>(ys[k] - 16);
+        const int16_t u = static_cast<int16_t>(us[k] - 128);
+        const int16_t v = static_cast<int16_t>(vs[k] - 128);
+        const int16_t h = static_cast<int16_t>(74 * d + (d >> 1));
+        int16_t r = static_cast<int16_t>(static_cast<int16_t>(h + 102 * v) >> 6);
+        int16_t g = static_cast<int16_t>(static_cast<int16_t>(h - 52 * v - 25 * u) >> 6);
+        int16_t b = static_cast<int16_t>((static_cast<int16_t>(h + u) >> 6) + 2 * u);
+        r = r < 0 ? 0 : (r > 255 ? 255 : r);
+        g = g < 0 ? 0 : (g > 255 ? 255 : g);
+        b = b < 0 ? 0 : (b > 255 ? 255 : b);
+        rs[k] = static_cast<BYTE>(r);
+        gs[k] = static_cast<BYTE>(g);
+        bs[k] = static_cast<BYTE>(b);
+    }
+}
+
+}  // namespace zkscaler

@@ -81,20 +81,6 @@ namespace {
 
 constexpr int kChunk = 256;
 
-// Converts n gathered samples; contiguous, so the loop vectorises.
-void ConvertChunk(const BYTE* __restrict ys, const BYTE* __restrict us, const BYTE* __restrict vs,
-                  BYTE* __restrict rs, BYTE* __restrict gs, BYTE* __restrict bs, int n)
-{
-    for (int k = 0; k < n; ++k) {
-        const LONG y = 149 * (static_cast<LONG>(ys[k]) - 16);
-        const LONG u = static_cast<LONG>(us[k]) - 128;
-        const LONG v = static_cast<LONG>(vs[k]) - 128;
-        rs[k] = static_cast<BYTE>(zkscaler::Clip((y + 204 * v) >> 7));
-        gs[k] = static_cast<BYTE>(zkscaler::Clip((y - 104 * v - 50 * u) >> 7));
-        bs[k] = static_cast<BYTE>(zkscaler::Clip((y + 258 * u) >> 7));
-    }
-}
-
 }  // namespace
 
 void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoRgb()
@@ -129,7 +115,7 @@ void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoRgb()
         }
         for (int j0 = 0; j0 < width; j0 += kChunk) {
             const int n = width - j0 < kChunk ? width - j0 : kChunk;
-            ConvertChunk(zkscaler::Gather(yPattern, ys, xy, j0, n, yb), zkscaler::Gather(uPattern, us, xu, j0, n, ub),
+            zkscaler::ConvertYuvChunk(zkscaler::Gather(yPattern, ys, xy, j0, n, yb), zkscaler::Gather(uPattern, us, xu, j0, n, ub),
                          zkscaler::Gather(vPattern, vs, xv, j0, n, vb), rb, gb, bb, n);
             BYTE* dst = out + static_cast<size_t>(j0) * bpp;
             if (bgr && bpp == 4) {
