@@ -155,6 +155,21 @@ TEST_F(ScalerFamilyTest, MaskedSameFormatScaleGoesPixelByPixel)
               (Bytes{1, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(Run(kColorRgb565, 2, 1, {1, 2, 3, 4}, kColorRgb565, 2, 1), (Bytes{1, 2, 0xEE, 0xEE}));
     EXPECT_EQ(Run(kColorYuy2, 2, 1, {1, 2, 3, 4}, kColorYuy2, 2, 1), (Bytes{1, 2, 0xEE, 4}));
+    // The mask is resampled like the picture: each input pixel's mask byte
+    // covers the output pixels it becomes.
+    EXPECT_EQ(Run(kColorRgb32, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, kColorRgb32, 4, 1),
+              (Bytes{1, 2, 3, 0xEE, 1, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+}
+
+TEST_F(ScalerFamilyTest, SixteenBitBordersAreZero)
+{
+    converter.SetInputFormat(kColorRgb565, 1, 1);
+    converter.SetOutputFormat(kColorRgb555, 3, 1);
+    converter.SetOutputX(2);
+    converter.SetOutputWidth(1);
+    Frame src(kColorRgb565, 1, 1, 0xFF), dst(kColorRgb555, 3, 1, 0xEE);
+    converter.Convert(src.get(), dst.get(), 0);
+    EXPECT_EQ(dst.bytes(), (Bytes{0, 0, 0, 0, 0xFF, 0x7F}));
 }
 
 TEST_F(ScalerFamilyTest, Rgb24RowCopyStaysInsideTheRectangle)
