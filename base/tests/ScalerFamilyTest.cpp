@@ -351,6 +351,57 @@ TEST_F(ScalerFamilyTest, WideYuvToRgbRowsMatchTheFormulas)
     }
 }
 
+// Wide RGB rows into the packed 4:2:2 layouts: every pair equals the
+// formulas applied to the pixels the maps pick (chroma from the left one).
+TEST_F(ScalerFamilyTest, WideRgbToPackedYuvRowsMatchTheFormulas)
+{
+    const USHORT w = 600, h = 2;
+    struct Layout {
+        EColorFormat format;
+        int r, g, b, bpp;
+    } inputs[] = {{kColorRgb24, 2, 1, 0, 3}, {kColorRgb32, 2, 1, 0, 4}, {kColorRgbx32, 0, 1, 2, 4},
+                  {kColorXbgr32, 3, 2, 1, 4}};
+    struct Packed {
+        EColorFormat format;
+        int y, u, v;
+    } outputs[] = {{kColorYuy2, 0, 1, 3}, {kColorUyvy, 1, 0, 2}, {kColorYvyu, 0, 3, 1}};
+    for (const Layout& l : inputs) {
+        Frame src(l.format, w, h);
+        unsigned seed = 11;
+        for (ULONG i = 0; i < src.size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            src[i] = static_cast<BYTE>(seed >> 16);
+        }
+        const size_t inLine = UColorSpace::GetLineSize(l.format, w);
+        for (const Packed& p : outputs) {
+            for (USHORT tw : {w, static_cast<USHORT>(w / 2), static_cast<USHORT>(527)}) {
+                SCOPED_TRACE(testing::Message() << l.format << " -> " << p.format << " width " << tw);
+                CVideoConverter c;
+                c.SetInputFormat(l.format, w, h);
+                c.SetOutputFormat(p.format, tw, h);
+                Frame dst(p.format, tw, h, 0xEE);
+                c.Convert(src.get(), dst.get(), 0);
+                auto pixel = [&](int row, int x) { return src.get() + row * inLine + (x * w / tw) * l.bpp; };
+                for (int row = 0; row < h; ++row) {
+                    for (int pair = 0; pair < tw / 2; ++pair) {
+                        const BYTE* o = dst.get() + row * 2 * tw + pair * 4;
+                        const BYTE* p0 = pixel(row, 2 * pair);
+                        const BYTE* p1 = pixel(row, 2 * pair + 1);
+                        const BYTE* pc = src.get() + row * inLine + (pair * w / (tw / 2)) * l.bpp;
+                        ASSERT_EQ(o[p.y], Y(p0[l.r], p0[l.g], p0[l.b])) << pair;
+                        ASSERT_EQ(o[p.y + 2], Y(p1[l.r], p1[l.g], p1[l.b])) << pair;
+                        ASSERT_EQ(o[p.u], U(pc[l.r], pc[l.g], pc[l.b])) << pair;
+                        ASSERT_EQ(o[p.v], V(pc[l.r], pc[l.g], pc[l.b])) << pair;
+                    }
+                    if (tw & 1) {
+                        ASSERT_EQ(dst[row * 2 * tw + 2 * tw - 2], 0xEE);  // odd last column
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every input/output pair of the scaler table over the smallest frames and
 // rectangles at the frame's edges, in colour and grey, flipped or not, with
 // and without a mask. Frames are exactly their format's size, so
