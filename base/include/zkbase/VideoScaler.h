@@ -24,7 +24,10 @@
 // picture always cover the whole frame between them. Band fills of the
 // packed 4:2:2 formats write exactly the pixels of the band (an odd band
 // ends with a pixel's own two bytes). No drawing happens while the input
-// rectangle is empty or a buffer is missing.
+// rectangle is empty or a buffer is missing. A YUV input rectangle too small
+// to hold its subsampled chroma (a 4:2:2 or 4:2:0 rectangle one pixel wide,
+// a 4:2:0 one a row high, a YVU9 one under 4 pixels) reads the grey chroma
+// instead of samples outside the frame.
 class ZKBASE_API CVideoScaler : public CVideoProcessor {
 public:
     CVideoScaler();
