@@ -97,14 +97,29 @@ SColorPreference UColorPreference::sColorPreference[40] = {
 #undef ZK_RGB4
 #undef ZK_YUV2
 
-CPointerList UColorPreference::sForRgb555, UColorPreference::sForRgb565, UColorPreference::sForRgb24,
-    UColorPreference::sForRgba32, UColorPreference::sForRgb32;
-CPointerList UColorPreference::sForAyuv, UColorPreference::sForUyvy, UColorPreference::sForY411,
-    UColorPreference::sForY211, UColorPreference::sForYuy2, UColorPreference::sForYvyu;
-CPointerList UColorPreference::sForIf09, UColorPreference::sForIyuv, UColorPreference::sForYv12,
-    UColorPreference::sForYvu9;
-CPointerList UColorPreference::sForQuickTime, UColorPreference::sForScreenCapture,
-    UColorPreference::sForScreenCapture24, UColorPreference::sForScreenCapture32;
+// The lists are built before any ordinary static initialiser runs, so a
+// start-up function in another file may fill them whatever the link order.
+#define ZK_EARLY __attribute__((init_priority(200)))
+CPointerList UColorPreference::sForRgb555 ZK_EARLY;
+CPointerList UColorPreference::sForRgb565 ZK_EARLY;
+CPointerList UColorPreference::sForRgb24 ZK_EARLY;
+CPointerList UColorPreference::sForRgba32 ZK_EARLY;
+CPointerList UColorPreference::sForRgb32 ZK_EARLY;
+CPointerList UColorPreference::sForAyuv ZK_EARLY;
+CPointerList UColorPreference::sForUyvy ZK_EARLY;
+CPointerList UColorPreference::sForY411 ZK_EARLY;
+CPointerList UColorPreference::sForY211 ZK_EARLY;
+CPointerList UColorPreference::sForYuy2 ZK_EARLY;
+CPointerList UColorPreference::sForYvyu ZK_EARLY;
+CPointerList UColorPreference::sForIf09 ZK_EARLY;
+CPointerList UColorPreference::sForIyuv ZK_EARLY;
+CPointerList UColorPreference::sForYv12 ZK_EARLY;
+CPointerList UColorPreference::sForYvu9 ZK_EARLY;
+CPointerList UColorPreference::sForQuickTime ZK_EARLY;
+CPointerList UColorPreference::sForScreenCapture ZK_EARLY;
+CPointerList UColorPreference::sForScreenCapture24 ZK_EARLY;
+CPointerList UColorPreference::sForScreenCapture32 ZK_EARLY;
+#undef ZK_EARLY
 bool UColorPreference::sInitialized = false;
 
 bool UColorPreference::Initialize()
