@@ -97,29 +97,27 @@ SColorPreference UColorPreference::sColorPreference[40] = {
 #undef ZK_RGB4
 #undef ZK_YUV2
 
-// The lists are built before any ordinary static initialiser runs, so a
-// start-up function in another file may fill them whatever the link order.
-#define ZK_EARLY __attribute__((init_priority(200)))
-CPointerList UColorPreference::sForRgb555 ZK_EARLY;
-CPointerList UColorPreference::sForRgb565 ZK_EARLY;
-CPointerList UColorPreference::sForRgb24 ZK_EARLY;
-CPointerList UColorPreference::sForRgba32 ZK_EARLY;
-CPointerList UColorPreference::sForRgb32 ZK_EARLY;
-CPointerList UColorPreference::sForAyuv ZK_EARLY;
-CPointerList UColorPreference::sForUyvy ZK_EARLY;
-CPointerList UColorPreference::sForY411 ZK_EARLY;
-CPointerList UColorPreference::sForY211 ZK_EARLY;
-CPointerList UColorPreference::sForYuy2 ZK_EARLY;
-CPointerList UColorPreference::sForYvyu ZK_EARLY;
-CPointerList UColorPreference::sForIf09 ZK_EARLY;
-CPointerList UColorPreference::sForIyuv ZK_EARLY;
-CPointerList UColorPreference::sForYv12 ZK_EARLY;
-CPointerList UColorPreference::sForYvu9 ZK_EARLY;
-CPointerList UColorPreference::sForQuickTime ZK_EARLY;
-CPointerList UColorPreference::sForScreenCapture ZK_EARLY;
-CPointerList UColorPreference::sForScreenCapture24 ZK_EARLY;
-CPointerList UColorPreference::sForScreenCapture32 ZK_EARLY;
-#undef ZK_EARLY
+// CPointerList is constant-initialised, so the lists exist before the
+// library's start-up fills them, whatever the order of the files.
+CPointerList UColorPreference::sForRgb555;
+CPointerList UColorPreference::sForRgb565;
+CPointerList UColorPreference::sForRgb24;
+CPointerList UColorPreference::sForRgba32;
+CPointerList UColorPreference::sForRgb32;
+CPointerList UColorPreference::sForAyuv;
+CPointerList UColorPreference::sForUyvy;
+CPointerList UColorPreference::sForY411;
+CPointerList UColorPreference::sForY211;
+CPointerList UColorPreference::sForYuy2;
+CPointerList UColorPreference::sForYvyu;
+CPointerList UColorPreference::sForIf09;
+CPointerList UColorPreference::sForIyuv;
+CPointerList UColorPreference::sForYv12;
+CPointerList UColorPreference::sForYvu9;
+CPointerList UColorPreference::sForQuickTime;
+CPointerList UColorPreference::sForScreenCapture;
+CPointerList UColorPreference::sForScreenCapture24;
+CPointerList UColorPreference::sForScreenCapture32;
 bool UColorPreference::sInitialized = false;
 
 bool UColorPreference::Initialize()
