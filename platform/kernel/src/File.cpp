@@ -223,6 +223,35 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle)
     return Lookup<FileObject>(handle, Kind::File);
 }
 
+// The file behind the handle when it may be read (or written) from the
+// buffer; null with the error set otherwise.
+std::shared_ptr<FileObject> FileFor(HANDLE handle, bool write, const void* buffer, DWORD size)
+{
+    auto file = FileOf(handle);
+    if (!file)
+        return nullptr;
+    if (!(write ? file->canWrite : file->canRead)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (!buffer && size > 0) {
+        SetLastError(ERROR_NOACCESS);
+        return nullptr;
+    }
+    return file;
+}
+
+// A transfer with a record done at once: the record and its event tell so,
+// and a handle that is not overlapped moves its position past the bytes.
+void CompleteAtOnce(FileObject& file, OVERLAPPED& overlapped, int64_t offset, DWORD done)
+{
+    if (!file.overlapped)
+        lseek(file.fd, offset + done, SEEK_SET);
+    overlapped.Internal = 0;
+    overlapped.InternalHigh = done;
+    SetEventIfEvent(overlapped.hEvent);
+}
+
 } // namespace
 
 namespace platk {
@@ -382,20 +411,10 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 {
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = 0;
-    auto file = FileOf(hFile);
+    auto file = FileFor(hFile, false, lpBuffer, nNumberOfBytesToRead);
     if (!file)
         return FALSE;
-    if (!file->canRead) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToRead > 0) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
-    int64_t offset = -1;
-    if (lpOverlapped)
-        offset = static_cast<int64_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+    int64_t offset = OffsetOf(lpOverlapped);
     struct stat st;
     bool regular = fstat(file->fd, &st) == 0 && S_ISREG(st.st_mode);
     char* p = static_cast<char*>(lpBuffer);
@@ -418,11 +437,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = done;
     if (lpOverlapped) {
-        if (!file->overlapped && offset >= 0)
-            lseek(file->fd, offset + done, SEEK_SET);
-        lpOverlapped->Internal = 0;
-        lpOverlapped->InternalHigh = done;
-        SetEventIfEvent(lpOverlapped->hEvent);
+        CompleteAtOnce(*file, *lpOverlapped, offset, done);
         if (done == 0 && nNumberOfBytesToRead > 0) {
             SetLastError(ERROR_HANDLE_EOF);
             return FALSE;
@@ -436,30 +451,16 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
 {
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = 0;
-    auto file = FileOf(hFile);
+    auto file = FileFor(hFile, true, lpBuffer, nNumberOfBytesToWrite);
     if (!file)
         return FALSE;
-    if (!file->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite > 0) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
-    int64_t offset = -1;
-    if (lpOverlapped)
-        offset = static_cast<int64_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+    int64_t offset = OffsetOf(lpOverlapped);
     DWORD error;
     DWORD done = WriteAll(file->fd, lpBuffer, nNumberOfBytesToWrite, offset, error);
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = done;
     if (lpOverlapped) {
-        if (!file->overlapped && offset >= 0)
-            lseek(file->fd, offset + done, SEEK_SET);
-        lpOverlapped->Internal = 0;
-        lpOverlapped->InternalHigh = done;
-        SetEventIfEvent(lpOverlapped->hEvent);
+        CompleteAtOnce(*file, *lpOverlapped, offset, done);
     }
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
@@ -852,10 +853,10 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
         SetLastError(lpFindFileData ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string spec = lpFileName;
-    size_t slash = spec.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : spec.substr(0, slash);
-    std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    std::string wanted = lpFileName;
+    size_t slash = wanted.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : wanted.substr(0, slash);
+    std::string pattern = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

@@ -106,8 +106,7 @@ BOOL WriteFileEx(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LP
     request.file = std::move(file);
     request.data = lpBuffer;
     request.size = nNumberOfBytesToWrite;
-    request.offset =
-        static_cast<int64_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+    request.offset = OffsetOf(lpOverlapped);
     request.overlapped = lpOverlapped;
     request.routine = lpCompletionRoutine;
     request.thread = CurrentThread();

@@ -219,6 +219,32 @@ bool Save(const IniFile& ini, const std::string& path)
     return true;
 }
 
+// Loads the file under its folder's lock, lets `edit` change it, and
+// rewrites it when `edit` answers that it changed something.
+template <class Edit>
+BOOL Change(LPCSTR path, Edit edit)
+{
+    FolderLock lock(path);
+    IniFile ini;
+    if (!ini.Load(path) && errno != ENOENT) {
+        SetLastError(PathErrorFromErrno(errno, path));
+        return FALSE;
+    }
+    if (!edit(ini))
+        return TRUE;
+    return Save(ini, path);
+}
+
+// Removes the section; false when there is none.
+bool DeleteSection(IniFile& ini, const char* section)
+{
+    long header = ini.FindSection(section);
+    if (header < 0)
+        return false;
+    ini.RemoveSection(header);
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -286,37 +312,29 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    FolderLock lock(lpFileName);
-    IniFile ini;
-    if (!ini.Load(lpFileName) && errno != ENOENT) {
-        SetLastError(PathErrorFromErrno(errno, lpFileName));
-        return FALSE;
-    }
-    long header = ini.FindSection(lpAppName);
-    if (!lpKeyName) {
-        if (header < 0)
-            return TRUE;
-        ini.RemoveSection(header);
-        return Save(ini, lpFileName);
-    }
-    long key = ini.FindKey(header, lpKeyName);
-    if (!lpString) {
-        if (key < 0)
-            return TRUE;
-        ini.lines.erase(ini.lines.begin() + key);
-        return Save(ini, lpFileName);
-    }
-    if (key >= 0) {
-        ini.lines[key] = IniFile::Make(ini.lines[key].name + "=" + lpString);
-    } else {
+    if (!lpKeyName)
+        return Change(lpFileName, [&](IniFile& ini) { return DeleteSection(ini, lpAppName); });
+    return Change(lpFileName, [&](IniFile& ini) {
+        long header = ini.FindSection(lpAppName);
+        long key = ini.FindKey(header, lpKeyName);
+        if (!lpString) {
+            if (key < 0)
+                return false;
+            ini.lines.erase(ini.lines.begin() + key);
+            return true;
+        }
+        if (key >= 0) {
+            ini.lines[key] = IniFile::Make(ini.lines[key].name + "=" + lpString);
+            return true;
+        }
         if (header < 0) {
             ini.lines.push_back(IniFile::Make(std::string("[") + lpAppName + "]"));
             header = static_cast<long>(ini.lines.size()) - 1;
         }
         size_t at = ini.InsertPoint(header);
         ini.lines.insert(ini.lines.begin() + static_cast<long>(at), IniFile::Make(std::string(lpKeyName) + "=" + lpString));
-    }
-    return Save(ini, lpFileName);
+        return true;
+    });
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName)
@@ -347,31 +365,23 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    FolderLock lock(lpFileName);
-    IniFile ini;
-    if (!ini.Load(lpFileName) && errno != ENOENT) {
-        SetLastError(PathErrorFromErrno(errno, lpFileName));
-        return FALSE;
-    }
-    long header = ini.FindSection(lpAppName);
-    if (!lpString) {
-        if (header < 0)
-            return TRUE;
-        ini.RemoveSection(header);
-        return Save(ini, lpFileName);
-    }
-    std::vector<Line> body;
-    for (const char* p = lpString; *p; p += strlen(p) + 1)
-        body.push_back(IniFile::Make(p));
-    if (header < 0) {
-        ini.lines.push_back(IniFile::Make(std::string("[") + lpAppName + "]"));
-        ini.lines.insert(ini.lines.end(), body.begin(), body.end());
-    } else {
-        size_t end = ini.SectionEnd(header);
-        ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + static_cast<long>(end));
-        ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
-    }
-    return Save(ini, lpFileName);
+    if (!lpString)
+        return Change(lpFileName, [&](IniFile& ini) { return DeleteSection(ini, lpAppName); });
+    return Change(lpFileName, [&](IniFile& ini) {
+        std::vector<Line> body;
+        for (const char* p = lpString; *p; p += strlen(p) + 1)
+            body.push_back(IniFile::Make(p));
+        long header = ini.FindSection(lpAppName);
+        if (header < 0) {
+            ini.lines.push_back(IniFile::Make(std::string("[") + lpAppName + "]"));
+            ini.lines.insert(ini.lines.end(), body.begin(), body.end());
+        } else {
+            size_t end = ini.SectionEnd(header);
+            ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + static_cast<long>(end));
+            ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
+        }
+        return true;
+    });
 }
 
 } // extern "C"

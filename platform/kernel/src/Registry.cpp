@@ -394,14 +394,15 @@ public:
     {
         std::string root = RootFolder();
         // Make the root and its parents.
-        for (size_t at = 1; at != std::string::npos;) {
+        size_t at = 0;
+        do {
             at = root.find('/', at + 1);
             std::string part = root.substr(0, at);
             if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
                 mError = static_cast<LONG>(ErrorFromErrno(errno));
                 return;
             }
-        }
+        } while (at != std::string::npos);
         mFd = open((root + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (mFd < 0) {
             mError = static_cast<LONG>(ErrorFromErrno(errno));

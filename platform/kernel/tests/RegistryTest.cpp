@@ -216,6 +216,13 @@ TEST_F(RegistryTest, TheEnvironmentMovesTheStoreAndADamagedStoreIsKept)
     setenv("ZK_REGISTRY_ROOT", other.Path().c_str(), 1);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Here", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 
+    // A root that does not exist yet is made on the first change.
+    setenv("ZK_REGISTRY_ROOT", (other / "nested/registry").c_str(), 1);
+    key = Create(HKEY_CURRENT_USER, "Software\\Nested");
+    RegCloseKey(key);
+    EXPECT_EQ(access((other / "nested/registry/HKEY_CURRENT_USER.reg").c_str(), F_OK), 0);
+    setenv("ZK_REGISTRY_ROOT", other.Path().c_str(), 1);
+
     TempDir::Write(other / "HKEY_CURRENT_USER.reg", "garbage\n[Software\\Here]\n");
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_BADDB);
     EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
