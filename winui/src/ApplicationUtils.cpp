@@ -1,5 +1,8 @@
 #include "zkwinui/ApplicationUtils.h"
 
+#include "plat/kernel.h"
+#include "zksystem/Version.h"
+
 namespace {
 
 struct SProductNames
@@ -14,6 +17,8 @@ struct SProductNames
 constexpr SProductNames kProducts[] = {
     {49853, "Tavolen", "Tavolen", "Zelkora Tavolen"},
 };
+
+constexpr DWORD kModuleNameSize = 260;
 
 constexpr SProductNames kDefaultProduct = {0, "Application", "Application", "Zelkora Application"};
 
@@ -41,4 +46,15 @@ std::string UApplicationUtils::GetShortApplicationName(ULONG id)
 std::string UApplicationUtils::GetApplicationName(ULONG id)
 {
     return FindProduct(id).fullName;
+}
+
+std::string UApplicationUtils::GetApplicationNameWithVersion(ULONG id)
+{
+    char path[kModuleNameSize] = {};
+    const DWORD length = GetModuleFileName(nullptr, path, kModuleNameSize);
+    if (length >= kModuleNameSize)
+        path[0] = '\0';
+    const CVersion version(path);
+    const char* text = version.GetSimpleVersionText();
+    return GetApplicationName(id) + " " + (text ? text : "");
 }

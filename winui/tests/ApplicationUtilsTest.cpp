@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zksystem/Version.h"
+
 namespace {
 
 TEST(ApplicationUtilsTest, RecordingProgramNames)
@@ -22,6 +24,15 @@ TEST(ApplicationUtilsTest, UnknownIdsShareTheDefaultRow)
     EXPECT_NE(UApplicationUtils::GetApplicationName(0), "Zelkora Tavolen");
     // The registry name forms a key: no blanks.
     EXPECT_EQ(UApplicationUtils::GetRegistryName(0).find(' '), std::string::npos);
+}
+
+TEST(ApplicationUtilsTest, NameWithVersionOfTheRunningProgram)
+{
+    // Every binary of the build carries the project's version.
+    const std::string version = CVersion("/proc/self/exe").GetSimpleVersionText();
+    EXPECT_NE(version, "0.0.0");
+    EXPECT_EQ(UApplicationUtils::GetApplicationNameWithVersion(49853), "Zelkora Tavolen " + version);
+    EXPECT_EQ(UApplicationUtils::GetApplicationNameWithVersion(1), UApplicationUtils::GetApplicationName(1) + " " + version);
 }
 
 } // namespace
