@@ -45,21 +45,19 @@ void CRgbVideoScaler::InitializeYMaps()
 namespace {
 
 // One output row of an RGB to RGB resample; the three channel maps share
-// one table.
-template <int InBpp, int OutBpp>
+// one table. A fixed output pixel size lets the compiler unroll.
+template <int OutBpp>
 void ResampleRow(const BYTE* src, BYTE* dst, const LONG* xt, USHORT width, const BYTE* in, const BYTE* out,
-                 int inBpp, int outBpp)
+                 int outBpp)
 {
-    const int ib = InBpp ? InBpp : inBpp;
     const int ob = OutBpp ? OutBpp : outBpp;
-    (void)ib;
-    const BYTE ir = in[0], ig = in[1], ibl = in[2];
+    const BYTE ir = in[0], ig = in[1], ib = in[2];
     const BYTE orr = out[0], og = out[1], obl = out[2];
     for (USHORT j = 0; j < width; ++j, dst += ob) {
         const BYTE* s = src + xt[j];
         dst[orr] = s[ir];
         dst[og] = s[ig];
-        dst[obl] = s[ibl];
+        dst[obl] = s[ib];
     }
 }
 
@@ -81,15 +79,10 @@ void CRgbVideoScaler::ColorScaleSelf()
             continue;
         }
         if (!mMask) {
-            if (mInputBytePerPixel == 4 && mOutputBytePerPixel == 4)
-                ResampleRow<4, 4>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, 4, 4);
-            else if (mInputBytePerPixel == 3 && mOutputBytePerPixel == 4)
-                ResampleRow<3, 4>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, 3, 4);
-            else if (mInputBytePerPixel == 4 && mOutputBytePerPixel == 3)
-                ResampleRow<4, 3>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, 4, 3);
+            if (mOutputBytePerPixel == 4)
+                ResampleRow<4>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, 4);
             else
-                ResampleRow<0, 0>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, mInputBytePerPixel,
-                                  mOutputBytePerPixel);
+                ResampleRow<0>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, mOutputBytePerPixel);
             continue;
         }
         BYTE* dst = out;

@@ -93,32 +93,12 @@ void CRgbtoYuvVideoScaler::InitializeYMaps()
 
 void CRgbtoYuvVideoScaler::ColorScaleSelf()
 {
-    switch (mOutputColor) {
-    case kColorAyuv: ColorScaleSelfYuv444(); break;
-    case kColorUyvy:
-    case kColorYuy2:
-    case kColorYvyu: ColorScaleSelfYuv422(); break;
-    case kColorIyuv:
-    case kColorYv12: ColorScaleSelfYuv420Planar(); break;
-    case kColorYvu9: ColorScaleSelfYuv9Planar(); break;
-    case kColorGrey: ScaleSelfY(); break;
-    default: break;
-    }
+    zkscaler::DrawColour(*this, mOutputColor);
 }
 
 void CRgbtoYuvVideoScaler::GreyScaleScaleSelf()
 {
-    switch (mOutputColor) {
-    case kColorAyuv: GreyScaleScaleSelfYuv444(); break;
-    case kColorUyvy:
-    case kColorYuy2:
-    case kColorYvyu: GreyScaleScaleSelfYuv422(); break;
-    case kColorIyuv:
-    case kColorYv12: GreyScaleScaleSelfYuv420Planar(); break;
-    case kColorYvu9: GreyScaleScaleSelfYuv9Planar(); break;
-    case kColorGrey: ScaleSelfY(); break;
-    default: break;
-    }
+    zkscaler::DrawGrey(*this, mOutputColor);
 }
 
 void CRgbtoYuvVideoScaler::ScaleSelfY()
@@ -133,10 +113,85 @@ void CRgbtoYuvVideoScaler::ColorScaleSelfYuv444()
     zkscaler::DrawYuv444(*this, zkscaler::MakeYuvOutput(*this), src, true);
 }
 
+namespace {
+
+constexpr int kPairs = 128;
+
+// Gathers n pixels' R, G, B through a column table.
+void GatherRgb(const BYTE* row, const LONG* __restrict table, int n, BYTE r, BYTE g, BYTE b, BYTE* __restrict rs,
+               BYTE* __restrict gs, BYTE* __restrict bs)
+{
+    for (int k = 0; k < n; ++k) {
+        const BYTE* p = row + table[k];
+        rs[k] = p[r];
+        gs[k] = p[g];
+        bs[k] = p[b];
+    }
+}
+
+// RGBtoY, RGBtoCb and RGBtoCr of contiguous samples. Every sum stays in
+// 4096..61328, so 16-bit lanes with wrap-around give the exact results and
+// no clipping is needed.
+void RgbToYChunk(const BYTE* __restrict r, const BYTE* __restrict g, const BYTE* __restrict b, BYTE* __restrict y,
+                 int n)
+{
+    for (int k = 0; k < n; ++k)
+        y[k] = static_cast<BYTE>(static_cast<uint16_t>(66 * r[k] + 129 * g[k] + 25 * b[k] + 4096) >> 8);
+}
+
+void RgbToUChunk(const BYTE* __restrict r, const BYTE* __restrict g, const BYTE* __restrict b, BYTE* __restrict u,
+                 int n)
+{
+    for (int k = 0; k < n; ++k)
+        u[k] = static_cast<BYTE>(static_cast<uint16_t>(112 * b[k] - 38 * r[k] - 74 * g[k] + 32768) >> 8);
+}
+
+void RgbToVChunk(const BYTE* __restrict r, const BYTE* __restrict g, const BYTE* __restrict b, BYTE* __restrict v,
+                 int n)
+{
+    for (int k = 0; k < n; ++k)
+        v[k] = static_cast<BYTE>(static_cast<uint16_t>(112 * r[k] - 94 * g[k] - 18 * b[k] + 32768) >> 8);
+}
+
+}  // namespace
+
 void CRgbtoYuvVideoScaler::ColorScaleSelfYuv422()
 {
     ZK_RGB_SOURCE(src);
-    zkscaler::DrawYuv422(*this, zkscaler::MakeYuvOutput(*this), src, true);
+    const zkscaler::SYuvOutput o = zkscaler::MakeYuvOutput(*this);
+    if (mMask) {
+        zkscaler::DrawYuv422(*this, o, src, true);
+        return;
+    }
+    // Without a mask every pair is written whole: rows go in chunks, each
+    // gathered, converted in contiguous runs and stored as 4-byte groups.
+    const int pairs = o.width / 2;
+    const size_t chroma = static_cast<size_t>(pairs) * sizeof(LONG);
+    const bool sameChroma = std::memcmp(src.column[1], src.column[2], chroma) == 0 &&
+                            std::memcmp(src.row[1], src.row[2], static_cast<size_t>(o.height) * sizeof(LONG)) == 0;
+    const int yShift = 8 * o.yOff, y2Shift = 8 * (o.yOff + 2), uShift = 8 * o.uOff, vShift = 8 * o.vOff;
+    alignas(16) BYTE rs[2 * kPairs], gs[2 * kPairs], bs[2 * kPairs], ys[2 * kPairs], us[kPairs], vs[kPairs];
+    for (USHORT i = 0; i < o.height; ++i) {
+        const BYTE* ry = src.RowY(i);
+        const BYTE* ru = src.RowU(i);
+        const BYTE* rv = src.RowV(i);
+        zkscaler::UnalignedWord* out = reinterpret_cast<zkscaler::UnalignedWord*>(o.y + static_cast<size_t>(i) * o.yLine);
+        for (int j0 = 0; j0 < pairs; j0 += kPairs) {
+            const int n = pairs - j0 < kPairs ? pairs - j0 : kPairs;
+            GatherRgb(ry, src.column[0] + 2 * j0, 2 * n, src.r, src.g, src.b, rs, gs, bs);
+            RgbToYChunk(rs, gs, bs, ys, 2 * n);
+            GatherRgb(ru, src.column[1] + j0, n, src.r, src.g, src.b, rs, gs, bs);
+            RgbToUChunk(rs, gs, bs, us, n);
+            if (!sameChroma)
+                GatherRgb(rv, src.column[2] + j0, n, src.r, src.g, src.b, rs, gs, bs);
+            RgbToVChunk(rs, gs, bs, vs, n);
+            for (int k = 0; k < n; ++k) {
+                out[j0 + k] = (static_cast<uint32_t>(ys[2 * k]) << yShift) |
+                              (static_cast<uint32_t>(ys[2 * k + 1]) << y2Shift) |
+                              (static_cast<uint32_t>(us[k]) << uShift) | (static_cast<uint32_t>(vs[k]) << vShift);
+            }
+        }
+    }
 }
 
 void CRgbtoYuvVideoScaler::ColorScaleSelfYuv420Planar()

@@ -120,6 +120,12 @@ USHORT CVideoProcessor::GetInputRowPixels() const
     return mInputImageWidth ? static_cast<USHORT>(mInputImageWidth) : mOriginalWidth;
 }
 
+size_t CVideoProcessor::GetInputLumaPlaneSize() const
+{
+    const USHORT rows = mInputImageHeight ? static_cast<USHORT>(mInputImageHeight) : mOriginalHeight;
+    return static_cast<size_t>(GetInputRowPixels()) * rows;
+}
+
 SHORT CVideoProcessor::GetInputLineSize() const
 {
     return AddSign(static_cast<USHORT>(UColorSpace::GetLineSize(mInputColor, GetInputRowPixels())));
@@ -252,7 +258,7 @@ BYTE* CVideoProcessor::GetPlanarChromaStart(BYTE* plane, USHORT factor) const
 
 BYTE* CVideoProcessor::GetInputUDataStart() const
 {
-    const size_t frame = static_cast<size_t>(mOriginalWidth) * mOriginalHeight;
+    const size_t frame = GetInputLumaPlaneSize();
     switch (mInputColor) {
     case kColorAyuv:
         return GetInputYDataStart();
@@ -277,7 +283,7 @@ BYTE* CVideoProcessor::GetInputUDataStart() const
 
 BYTE* CVideoProcessor::GetInputVDataStart() const
 {
-    const size_t frame = static_cast<size_t>(mOriginalWidth) * mOriginalHeight;
+    const size_t frame = GetInputLumaPlaneSize();
     switch (mInputColor) {
     case kColorIyuv:
         return GetPlanarChromaStart(mInputData + frame * 5 / 4, 2);

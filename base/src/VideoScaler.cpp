@@ -519,3 +519,17 @@ BYTE* CVideoScaler::GetYuvInputStart(int plane) const
         return const_cast<BYTE*>(plane == 1 ? &mGreyU : &mGreyV);
     return plane == 1 ? GetInputUDataStart() : GetInputVDataStart();
 }
+
+void CVideoScaler::SetupYuvColumnMaps(CMemoryMap maps[3], const BYTE bpp[3], const USHORT output[3])
+{
+    const USHORT input[3] = {GetInputYWidth(), GetInputUWidth(), GetInputVWidth()};
+    for (int c = 0; c < 3; ++c)
+        SetupMap(maps[c], bpp[c], input[c], output[c]);
+}
+
+void CVideoScaler::SetupYuvRowMaps(CMemoryMap maps[3], const SHORT line[3], const USHORT output[3])
+{
+    const USHORT input[3] = {GetInputYHeight(), GetInputUHeight(), GetInputVHeight()};
+    for (int c = 0; c < 3; ++c)
+        SetupMap(maps[c], line[c], input[c], output[c]);
+}

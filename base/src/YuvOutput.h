@@ -148,6 +148,39 @@ void DrawY(CVideoScaler& s, const SYuvOutput& o, Source& src)
     }
 }
 
+// Runs the colour drawing that a YUV-output scaler has for its output format.
+template <class Scaler>
+void DrawColour(Scaler& s, EColorFormat format)
+{
+    switch (format) {
+    case kColorAyuv: s.ColorScaleSelfYuv444(); break;
+    case kColorUyvy:
+    case kColorYuy2:
+    case kColorYvyu: s.ColorScaleSelfYuv422(); break;
+    case kColorIyuv:
+    case kColorYv12: s.ColorScaleSelfYuv420Planar(); break;
+    case kColorYvu9: s.ColorScaleSelfYuv9Planar(); break;
+    case kColorGrey: s.ScaleSelfY(); break;
+    default: break;
+    }
+}
+
+template <class Scaler>
+void DrawGrey(Scaler& s, EColorFormat format)
+{
+    switch (format) {
+    case kColorAyuv: s.GreyScaleScaleSelfYuv444(); break;
+    case kColorUyvy:
+    case kColorYuy2:
+    case kColorYvyu: s.GreyScaleScaleSelfYuv422(); break;
+    case kColorIyuv:
+    case kColorYv12: s.GreyScaleScaleSelfYuv420Planar(); break;
+    case kColorYvu9: s.GreyScaleScaleSelfYuv9Planar(); break;
+    case kColorGrey: s.ScaleSelfY(); break;
+    default: break;
+    }
+}
+
 inline bool IsYuv422(EColorFormat f)
 {
     return f == kColorUyvy || f == kColorYuy2 || f == kColorYvyu;

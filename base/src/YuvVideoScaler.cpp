@@ -48,19 +48,15 @@ void CYuvVideoScaler::InitializeTempData()
 void CYuvVideoScaler::InitializeXMaps()
 {
     CVideoScaler::InitializeXMaps();
-    const USHORT in[3] = {GetInputYWidth(), GetInputUWidth(), GetInputVWidth()};
-    const USHORT out[3] = {GetOutputYWidth(), GetOutputUWidth(), GetOutputVWidth()};
-    for (int p = 0; p < 3; ++p)
-        SetupMap(mColumnMap[p], mInputBytePerPixel[p], in[p], out[p]);
+    const USHORT output[3] = {GetOutputYWidth(), GetOutputUWidth(), GetOutputVWidth()};
+    SetupYuvColumnMaps(mColumnMap, mInputBytePerPixel, output);
 }
 
 void CYuvVideoScaler::InitializeYMaps()
 {
     CVideoScaler::InitializeYMaps();
-    const USHORT in[3] = {GetInputYHeight(), GetInputUHeight(), GetInputVHeight()};
-    const USHORT out[3] = {GetOutputYHeight(), GetOutputUHeight(), GetOutputVHeight()};
-    for (int p = 0; p < 3; ++p)
-        SetupMap(mRowMap[p], mInputLineSize[p], in[p], out[p]);
+    const USHORT output[3] = {GetOutputYHeight(), GetOutputUHeight(), GetOutputVHeight()};
+    SetupYuvRowMaps(mRowMap, mInputLineSize, output);
 }
 
 #define ZK_YUV_SOURCE(name)                                                                     \
@@ -72,32 +68,12 @@ void CYuvVideoScaler::InitializeYMaps()
 
 void CYuvVideoScaler::ColorScaleSelf()
 {
-    switch (mOutputColor) {
-    case kColorAyuv: ColorScaleSelfYuv444(); break;
-    case kColorUyvy:
-    case kColorYuy2:
-    case kColorYvyu: ColorScaleSelfYuv422(); break;
-    case kColorIyuv:
-    case kColorYv12: ColorScaleSelfYuv420Planar(); break;
-    case kColorYvu9: ColorScaleSelfYuv9Planar(); break;
-    case kColorGrey: ScaleSelfY(); break;
-    default: break;
-    }
+    zkscaler::DrawColour(*this, mOutputColor);
 }
 
 void CYuvVideoScaler::GreyScaleScaleSelf()
 {
-    switch (mOutputColor) {
-    case kColorAyuv: GreyScaleScaleSelfYuv444(); break;
-    case kColorUyvy:
-    case kColorYuy2:
-    case kColorYvyu: GreyScaleScaleSelfYuv422(); break;
-    case kColorIyuv:
-    case kColorYv12: GreyScaleScaleSelfYuv420Planar(); break;
-    case kColorYvu9: GreyScaleScaleSelfYuv9Planar(); break;
-    case kColorGrey: ScaleSelfY(); break;
-    default: break;
-    }
+    zkscaler::DrawGrey(*this, mOutputColor);
 }
 
 // Whole rows of the same format and width, without a mask.

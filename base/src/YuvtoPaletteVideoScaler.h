@@ -12,6 +12,8 @@
 class CYuvtoPaletteVideoScaler : public CVideoScaler {
 public:
     CYuvtoPaletteVideoScaler();
+    CYuvtoPaletteVideoScaler(const CYuvtoPaletteVideoScaler&) = delete;
+    CYuvtoPaletteVideoScaler& operator=(const CYuvtoPaletteVideoScaler&) = delete;
     ~CYuvtoPaletteVideoScaler() override;
 
     void InitializeInputOffset() override;

@@ -24,17 +24,15 @@ void CYuvtoRgb16VideoScaler::InitializeTempData()
 void CYuvtoRgb16VideoScaler::InitializeXMaps()
 {
     CVideoScaler::InitializeXMaps();
-    const USHORT width[3] = {GetInputYWidth(), GetInputUWidth(), GetInputVWidth()};
-    for (int c = 0; c < 3; ++c)
-        SetupMap(mColumnMap[c], mInputBytePerPixel[c], width[c], mOutputWidth);
+    const USHORT output[3] = {mOutputWidth, mOutputWidth, mOutputWidth};
+    SetupYuvColumnMaps(mColumnMap, mInputBytePerPixel, output);
 }
 
 void CYuvtoRgb16VideoScaler::InitializeYMaps()
 {
     CVideoScaler::InitializeYMaps();
-    const USHORT height[3] = {GetInputYHeight(), GetInputUHeight(), GetInputVHeight()};
-    for (int c = 0; c < 3; ++c)
-        SetupMap(mRowMap[c], mInputLineSize[c], height[c], mOutputHeight);
+    const USHORT output[3] = {mOutputHeight, mOutputHeight, mOutputHeight};
+    SetupYuvRowMaps(mRowMap, mInputLineSize, output);
 }
 
 template <bool Colour>

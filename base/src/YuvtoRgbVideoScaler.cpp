@@ -31,17 +31,15 @@ void CYuvtoRgbVideoScaler::InitializeTempData()
 void CYuvtoRgbVideoScaler::InitializeXMaps()
 {
     CVideoScaler::InitializeXMaps();
-    const USHORT width[3] = {GetInputYWidth(), GetInputUWidth(), GetInputVWidth()};
-    for (int c = 0; c < 3; ++c)
-        SetupMap(mColumnMap[c], mInputBytePerPixel[c], width[c], mOutputWidth);
+    const USHORT output[3] = {mOutputWidth, mOutputWidth, mOutputWidth};
+    SetupYuvColumnMaps(mColumnMap, mInputBytePerPixel, output);
 }
 
 void CYuvtoRgbVideoScaler::InitializeYMaps()
 {
     CVideoScaler::InitializeYMaps();
-    const USHORT height[3] = {GetInputYHeight(), GetInputUHeight(), GetInputVHeight()};
-    for (int c = 0; c < 3; ++c)
-        SetupMap(mRowMap[c], mInputLineSize[c], height[c], mOutputHeight);
+    const USHORT output[3] = {mOutputHeight, mOutputHeight, mOutputHeight};
+    SetupYuvRowMaps(mRowMap, mInputLineSize, output);
 }
 
 void CYuvtoRgbVideoScaler::ColorScaleSelf()
@@ -79,6 +77,12 @@ void CYuvtoRgbVideoScaler::ScaleSelfYtoRgb()
     }
 }
 
+namespace {
+
+constexpr int kChunk = 256;
+
+}  // namespace
+
 void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoRgb()
 {
     if (!zkscaler::IsReadableYuv(mInputColor))
@@ -91,19 +95,40 @@ void CYuvtoRgbVideoScaler::ColorScaleSelfYuvtoRgb()
     const LONG* xv = mColumnMap[2].GetTable();
     const BYTE orr = mOutputOffset[0], og = mOutputOffset[1], ob = mOutputOffset[2];
     const BYTE bpp = mOutputBytePerPixel;
-    for (USHORT i = 0; i < mOutputHeight; ++i, out += mOutputLineSize) {
-        const BYTE* ys = mRowMap[0].GetDataPtr(i);
-        const BYTE* us = mRowMap[1].GetDataPtr(i);
-        const BYTE* vs = mRowMap[2].GetDataPtr(i);
-        BYTE* dst = out;
-        if (!mMask) {
-            for (USHORT j = 0; j < mOutputWidth; ++j, dst += bpp)
-                zkscaler::YuvToRgb(ys[xy[j]], us[xu[j]], vs[xv[j]], dst + orr, dst + og, dst + ob);
+    const int width = mOutputWidth, height = mOutputHeight;
+    const bool bgr = orr == 2 && og == 1 && ob == 0;
+    const zkscaler::SMapPattern yPattern = zkscaler::FindPattern(xy, width);
+    const zkscaler::SMapPattern uPattern = zkscaler::FindPattern(xu, width);
+    const zkscaler::SMapPattern vPattern = zkscaler::FindPattern(xv, width);
+    alignas(16) BYTE yb[kChunk], ub[kChunk], vb[kChunk], rb[kChunk], gb[kChunk], bb[kChunk];
+    for (int i = 0; i < height; ++i, out += mOutputLineSize) {
+        const BYTE* ys = mRowMap[0].GetDataPtr(static_cast<USHORT>(i));
+        const BYTE* us = mRowMap[1].GetDataPtr(static_cast<USHORT>(i));
+        const BYTE* vs = mRowMap[2].GetDataPtr(static_cast<USHORT>(i));
+        if (mMask) {
+            BYTE* dst = out;
+            for (int j = 0; j < width; ++j, dst += bpp) {
+                if (GetMask(static_cast<USHORT>(j), static_cast<USHORT>(i)))
+                    zkscaler::YuvToRgb(ys[xy[j]], us[xu[j]], vs[xv[j]], dst + orr, dst + og, dst + ob);
+            }
             continue;
         }
-        for (USHORT j = 0; j < mOutputWidth; ++j, dst += bpp) {
-            if (GetMask(j, i))
-                zkscaler::YuvToRgb(ys[xy[j]], us[xu[j]], vs[xv[j]], dst + orr, dst + og, dst + ob);
+        for (int j0 = 0; j0 < width; j0 += kChunk) {
+            const int n = width - j0 < kChunk ? width - j0 : kChunk;
+            zkscaler::ConvertYuvChunk(zkscaler::Gather(yPattern, ys, xy, j0, n, yb), zkscaler::Gather(uPattern, us, xu, j0, n, ub),
+                         zkscaler::Gather(vPattern, vs, xv, j0, n, vb), rb, gb, bb, n);
+            BYTE* dst = out + static_cast<size_t>(j0) * bpp;
+            if (bgr && bpp == 4) {
+                zkscaler::StoreBgrx(dst, rb, gb, bb, n);
+            } else if (bgr && bpp == 3) {
+                zkscaler::StoreBgr(dst, rb, gb, bb, n);
+            } else {
+                for (int k = 0; k < n; ++k, dst += bpp) {
+                    dst[orr] = rb[k];
+                    dst[og] = gb[k];
+                    dst[ob] = bb[k];
+                }
+            }
         }
     }
 }

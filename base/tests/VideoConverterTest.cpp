@@ -141,9 +141,7 @@ TEST_F(VideoConverterTest, EnlargingAcrossFamiliesMatchesConvertingFirst)
     const BYTE y0 = UColorSpace::RGBtoY(255, 0, 0), y1 = UColorSpace::RGBtoY(0, 0, 255);
     const BYTE u = UColorSpace::RGBtoCb(255, 0, 0), v = UColorSpace::RGBtoCr(255, 0, 0);
     // The bridge pair (y0 u y1 v) is one chroma sample over four pixels.
-    const std::vector<BYTE> row = {y0, u, y0, v, y1, u, y1, v};
-    std::vector<BYTE> want = row;
-    want.insert(want.end(), row.begin(), row.end());
+    const std::vector<BYTE> want = {y0, u, y0, v, y1, u, y1, v, y0, u, y0, v, y1, u, y1, v};
     EXPECT_EQ(dst.bytes(), want);
 }
 

@@ -132,6 +132,26 @@ TEST(VideoProcessorTest, PlaneGeometryPerFormat)
     }
 }
 
+TEST(VideoProcessorTest, PlanarChromaFollowsTheBufferRows)
+{
+    // A 4 x 2 IYUV picture in a buffer of 8 x 4 pixels: the luma plane is
+    // 32 bytes, so U starts at 32 and V at 40, rows W / 2 = 4 apart.
+    static BYTE frame[48];
+    CVideoProcessor p;
+    p.SetInputColor(kColorIyuv);
+    p.SetOriginalWidth(4);
+    p.SetOriginalHeight(2);
+    p.SetInputImageWidth(8);
+    p.SetInputImageHeight(4);
+    p.SetInputData(frame);
+    p.SetInputX(2);
+    EXPECT_EQ(p.GetInputULineSize(), 4);
+    EXPECT_EQ(p.GetInputUDataStart(), frame + 32 + 1);
+    EXPECT_EQ(p.GetInputVDataStart(), frame + 40 + 1);
+    p.SetInputImageHeight(0);  // the frame's own height: 8 x 2 = 16
+    EXPECT_EQ(p.GetInputUDataStart(), frame + 16 + 1);
+}
+
 TEST(VideoProcessorTest, FlippedPlanarChromaStaysInsideItsPlane)
 {
     // 4 x 3 IYUV: chroma planes of 2 x 1 at 12 and 15; the mirrored row of

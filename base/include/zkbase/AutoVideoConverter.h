@@ -2,14 +2,7 @@
 
 #include "zkbase/AspectRatioConverter.h"
 #include "zkbase/VideoConverter.h"
-
-// How a picture is placed when the input and output aspect ratios differ;
-// any other value behaves as letterbox.
-enum TVideoScaling : LONG {
-    kVideoScaleToFit = 0,
-    kVideoPanAndScan = 1,
-    kVideoLetterBox = 2,
-};
+#include "zkbase/VideoScaling.h"
 
 // A converter that places the picture by its scaling mode and the two
 // display aspect ratios before each frame: scale to fit stretches the whole

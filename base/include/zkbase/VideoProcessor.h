@@ -7,8 +7,9 @@
 // each plane of the processing rectangle starts.
 //
 // Plane layout of the input frame (w, h: processing rectangle; W: image
-// width, or the original width when that is 0; F: original width x original
-// height):
+// width, or the original width when that is 0; F: the luma plane, W x the
+// image height, or the original height when that is 0, so the chroma planes
+// follow the rows the buffer really has):
 //   AYUV            Y, U, V in every 4-byte pixel
 //   UYVY/YUY2/YVYU  Y every 2 bytes, U and V every 4 bytes (w/2 samples)
 //   IYUV/YV12       Y plane, then two chroma planes of W/2 x h/2 at F and
@@ -89,6 +90,8 @@ public:
 protected:
     // Row width in pixels of the input buffer.
     USHORT GetInputRowPixels() const;
+    // Bytes of the luma plane of a planar input.
+    size_t GetInputLumaPlaneSize() const;
     // Start of the processing rectangle in a chroma plane that begins at
     // `plane`, for planes subsampled by `factor` in both directions.
     BYTE* GetPlanarChromaStart(BYTE* plane, USHORT factor) const;

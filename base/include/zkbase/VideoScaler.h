@@ -24,7 +24,10 @@
 // picture always cover the whole frame between them. Band fills of the
 // packed 4:2:2 formats write exactly the pixels of the band (an odd band
 // ends with a pixel's own two bytes). No drawing happens while the input
-// rectangle is empty or a buffer is missing.
+// rectangle is empty or a buffer is missing. A YUV input rectangle too small
+// to hold its subsampled chroma (a 4:2:2 or 4:2:0 rectangle one pixel wide,
+// a 4:2:0 one a row high, a YVU9 one under 4 pixels) reads the grey chroma
+// instead of samples outside the frame.
 class ZKBASE_API CVideoScaler : public CVideoProcessor {
 public:
     CVideoScaler();
@@ -135,6 +138,11 @@ protected:
     void GetYuvInputPlanes(BYTE bpp[3], SHORT line[3], USHORT width[3], USHORT height[3]) const;
     // First sample of the processing rectangle in a plane of a YUV input.
     BYTE* GetYuvInputStart(int plane) const;
+    // Column (row) maps of the three planes of a YUV input: gap = the
+    // plane's bytes per pixel (line size), input length = the plane's width
+    // (height), output lengths given.
+    void SetupYuvColumnMaps(CMemoryMap maps[3], const BYTE bpp[3], const USHORT output[3]);
+    void SetupYuvRowMaps(CMemoryMap maps[3], const SHORT line[3], const USHORT output[3]);
     // Sets and builds one map; a failed allocation stops the drawing.
     void SetupMap(CResizeMap& map, LONG gap, USHORT inputLength, USHORT outputLength);
     bool IsRgbOutput() const { return mOutputColor >= kColorPalette8 && mOutputColor <= kColorRgb32; }

@@ -853,10 +853,10 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
         SetLastError(lpFindFileData ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string spec = lpFileName;
-    size_t slash = spec.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : spec.substr(0, slash);
-    std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    std::string wanted = lpFileName;
+    size_t slash = wanted.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : wanted.substr(0, slash);
+    std::string pattern = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

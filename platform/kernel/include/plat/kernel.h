@@ -13,3 +13,4 @@
 #include "plat/kernel/registry.h"
 #include "plat/kernel/module.h"
 #include "plat/kernel/version.h"
+#include "plat/kernel/mmsystem.h"

@@ -3,3 +3,4 @@
 
 #include "plat/kernel.h"
 #include "plat/shell/execute.h"
+#include "plat/shell/drop.h"
