@@ -1,0 +1,11 @@
+// Icons and cursors.
+#include "GdiInternal.h"
+
+namespace platgdi {
+
+Icon::~Icon() {
+  delete mask;
+  delete color;
+}
+
+}  // namespace platgdi

@@ -1,0 +1,351 @@
+// Raster operations: patterns, painting spans, blits and stretches.
+#include <algorithm>
+#include <vector>
+
+#include "GdiInternal.h"
+
+namespace platgdi {
+
+uint32_t Rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!(code & (1 << i))) continue;
+    uint32_t t = (i & 4) ? p : ~p;
+    t &= (i & 2) ? s : ~s;
+    t &= (i & 1) ? d : ~d;
+    r |= t;
+  }
+  return r;
+}
+
+BYTE Rop2ToRop3(int rop2) {
+  int t = (rop2 - 1) & 0xF;  // truth table over (pen, dest)
+  BYTE code = 0;
+  for (int i = 0; i < 8; ++i) {
+    int p = (i >> 2) & 1, d = i & 1;
+    if (t & (1 << ((p << 1) | d))) code |= BYTE(1 << i);
+  }
+  return code;
+}
+
+bool RopUsesSource(BYTE code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+bool RopUsesPattern(BYTE code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+bool RopUsesDest(BYTE code) { return ((code >> 1) & 0x55) != (code & 0x55); }
+
+Pattern SolidPattern(uint32_t rgb) {
+  Pattern p;
+  p.solid = true;
+  p.color = rgb & 0xFFFFFF;
+  return p;
+}
+
+namespace {
+
+const BYTE kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+}  // namespace
+
+Pattern MakePattern(Dc* dc, Brush* brush) {
+  Pattern p;
+  if (!brush || brush->log.lbStyle == BS_NULL) {
+    p.empty = true;
+    return p;
+  }
+  p.ox = dc->origin.x + dc->st.brushOrg.x;
+  p.oy = dc->origin.y + dc->st.brushOrg.y;
+  if (brush->log.lbStyle == BS_SOLID) {
+    p.color = FromColorRef(brush->dcBrush ? dc->st.dcBrushColor : brush->log.lbColor);
+    return p;
+  }
+  p.solid = false;
+  uint32_t text = FromColorRef(dc->st.textColor), bk = FromColorRef(dc->st.bkColor);
+  if (brush->log.lbStyle == BS_HATCHED) {
+    p.w = p.h = 8;
+    p.pixels.resize(64);
+    bool transparent = dc->st.bkMode == TRANSPARENT;
+    if (transparent) p.mask.resize(64);
+    uint32_t fg = FromColorRef(brush->log.lbColor);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        bool on = (kHatch[brush->log.lbHatch][y] >> (7 - x)) & 1;
+        p.pixels[size_t(y * 8 + x)] = on ? fg : bk;
+        if (transparent) p.mask[size_t(y * 8 + x)] = on ? 1 : 0;
+      }
+    return p;
+  }
+  p.w = brush->pw;
+  p.h = brush->ph;
+  p.pixels = brush->pattern;
+  if (brush->mono)
+    for (uint32_t& v : p.pixels) v = v ? bk : text;
+  return p;
+}
+
+namespace {
+
+inline LONG Mod(LONG a, LONG m) {
+  LONG r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+// Fills `out` with n pattern pixels of surface row y from surface column x.
+void PatternRow(const Pattern& pat, LONG x, LONG y, LONG n, uint32_t* out, uint8_t* mask) {
+  if (pat.solid) {
+    std::fill_n(out, n, pat.color);
+    return;
+  }
+  LONG py = Mod(y - pat.oy, pat.h);
+  const uint32_t* row = &pat.pixels[size_t(py) * size_t(pat.w)];
+  const uint8_t* mrow = pat.mask.empty() ? nullptr : &pat.mask[size_t(py) * size_t(pat.w)];
+  LONG px = Mod(x - pat.ox, pat.w);
+  for (LONG i = 0; i < n; ++i) {
+    out[i] = row[px];
+    if (mask) mask[i] = mrow ? mrow[px] : 1;
+    if (++px == pat.w) px = 0;
+  }
+}
+
+// D = op(P, S, D) over n pixels; S or P may be null when the code ignores them.
+void ApplyRow(BYTE code, LONG n, const uint32_t* P, const uint32_t* S, uint32_t* D) {
+  switch (code) {
+    case 0xCC: std::memcpy(D, S, size_t(n) * 4); return;
+    case 0x33: for (LONG i = 0; i < n; ++i) D[i] = ~S[i]; return;
+    case 0x88: for (LONG i = 0; i < n; ++i) D[i] &= S[i]; return;
+    case 0xEE: for (LONG i = 0; i < n; ++i) D[i] |= S[i]; return;
+    case 0x66: for (LONG i = 0; i < n; ++i) D[i] ^= S[i]; return;
+    case 0x44: for (LONG i = 0; i < n; ++i) D[i] = S[i] & ~D[i]; return;
+    case 0x11: for (LONG i = 0; i < n; ++i) D[i] = ~(S[i] | D[i]); return;
+    case 0xC0: for (LONG i = 0; i < n; ++i) D[i] = P[i] & S[i]; return;
+    case 0xBB: for (LONG i = 0; i < n; ++i) D[i] = ~S[i] | D[i]; return;
+    case 0xF0: std::memcpy(D, P, size_t(n) * 4); return;
+    case 0x0F: for (LONG i = 0; i < n; ++i) D[i] = ~P[i]; return;
+    case 0x5A: for (LONG i = 0; i < n; ++i) D[i] ^= P[i]; return;
+    case 0x55: for (LONG i = 0; i < n; ++i) D[i] = ~D[i]; return;
+    case 0x00: std::fill_n(D, n, 0u); return;
+    case 0xFF: std::fill_n(D, n, 0xFFFFFFFFu); return;
+    case 0xAA: return;
+    default:
+      for (LONG i = 0; i < n; ++i) D[i] = Rop3(code, P ? P[i] : 0, S ? S[i] : 0, D[i]);
+  }
+}
+
+struct RowBuffers {
+  std::vector<uint32_t> p, s, d, keep;
+  std::vector<uint8_t> m;
+  void Reserve(LONG n) {
+    p.resize(size_t(n));
+    s.resize(size_t(n));
+    d.resize(size_t(n));
+    keep.resize(size_t(n));
+    m.resize(size_t(n));
+  }
+};
+
+// Runs the operation on one row segment of the destination.
+void RunRow(Surface* dst, LONG x, LONG y, LONG n, BYTE code, const Pattern* pat, const uint32_t* S,
+            const uint8_t* smask, RowBuffers& b) {
+  bool direct = dst->bpp == 32;
+  uint32_t* D = direct ? reinterpret_cast<uint32_t*>(dst->Row(y)) + x : b.d.data();
+  if (!direct) dst->ReadRow(x, y, n, D);
+  const uint32_t* P = nullptr;
+  const uint8_t* pmask = nullptr;
+  if (pat && RopUsesPattern(code)) {
+    bool masked = !pat->mask.empty();
+    PatternRow(*pat, x, y, n, b.p.data(), masked ? b.m.data() : nullptr);
+    P = b.p.data();
+    if (masked) pmask = b.m.data();
+  }
+  if (pmask || smask) {
+    std::memcpy(b.keep.data(), D, size_t(n) * 4);
+    ApplyRow(code, n, P, S, D);
+    for (LONG i = 0; i < n; ++i)
+      if ((pmask && !pmask[i]) || (smask && !smask[i])) D[i] = b.keep[i];
+  } else {
+    ApplyRow(code, n, P, S, D);
+  }
+  if (!direct) dst->WriteRow(x, y, n, D);
+}
+
+}  // namespace
+
+void PaintRect(Dc* dc, const RECT& rect, const Pattern& pat, BYTE rop) {
+  Surface* dst = dc->Target();
+  if (!dst || pat.empty) return;
+  if (rop == 0xAA) return;
+  RowBuffers b;
+  bool reserved = false;
+  dc->Clip().ForEachRectIn(rect, [&](const RECT& r) {
+    LONG n = r.right - r.left;
+    if (dst->bpp == 32 && rop == 0xF0 && pat.solid) {
+      for (LONG y = r.top; y < r.bottom; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(dst->Row(y)) + r.left, n, pat.color);
+      return;
+    }
+    if (!reserved || b.p.size() < size_t(n)) {
+      b.Reserve(std::max<LONG>(n, dst->width));
+      reserved = true;
+    }
+    for (LONG y = r.top; y < r.bottom; ++y) RunRow(dst, r.left, y, n, rop, &pat, nullptr, nullptr, b);
+  });
+}
+
+void PaintRegion(Dc* dc, const RegionData& rgn, const Pattern& pat, BYTE rop) {
+  rgn.ForEachRect([&](const RECT& r) { PaintRect(dc, r, pat, rop); });
+}
+
+void PlotPixel(Dc* dc, LONG x, LONG y, const Pattern& pat, BYTE rop) {
+  Surface* dst = dc->Target();
+  if (!dst || !dc->Clip().Contains(x, y)) return;
+  uint32_t p = pat.color;
+  if (!pat.solid) {
+    LONG px = Mod(x - pat.ox, pat.w), py = Mod(y - pat.oy, pat.h);
+    p = pat.pixels[size_t(py * pat.w + px)];
+    if (!pat.mask.empty() && !pat.mask[size_t(py * pat.w + px)]) return;
+  }
+  uint32_t d = dst->Get(x, y);
+  dst->Put(x, y, Rop3(rop, p, 0, d));
+}
+
+bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD rop, const UINT* transparent) {
+  Surface* dst = dc->Target();
+  if (!dst) return false;
+  BYTE code = BYTE(rop >> 16);
+  bool needSrc = RopUsesSource(code) || transparent;
+  if (needSrc && (!src || !src->s)) return false;
+  Pattern pat;
+  if (RopUsesPattern(code)) pat = MakePattern(dc, dc->st.brush);
+  if (pat.empty) pat = SolidPattern(0);
+
+  LONG sx = 0, sy = 0, sw = w, sh = h;
+  if (needSrc) {
+    sx = src->x;
+    sy = src->y;
+    sw = src->w;
+    sh = src->h;
+  }
+  bool flipX = false, flipY = false;
+  if (w < 0) {
+    x += w;
+    w = -w;
+    flipX = !flipX;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+    flipY = !flipY;
+  }
+  if (sw < 0) {
+    sx += sw;
+    sw = -sw;
+    flipX = !flipX;
+  }
+  if (sh < 0) {
+    sy += sh;
+    sh = -sh;
+    flipY = !flipY;
+  }
+  if (w == 0 || h == 0 || (needSrc && (sw == 0 || sh == 0))) return true;
+
+  // A source that is the destination itself is read from a copy, so
+  // overlapping copies behave as if the source were read first.
+  Surface copy;
+  std::vector<uint32_t> copyBits;
+  const Surface* s = needSrc ? src->s : nullptr;
+  if (s && s->bits == dst->bits) {
+    RECT r{std::max<LONG>(sx, 0), std::max<LONG>(sy, 0), std::min(sx + sw, s->width), std::min(sy + sh, s->height)};
+    if (r.left >= r.right || r.top >= r.bottom) return true;
+    copyBits.resize(size_t(r.right - r.left) * size_t(r.bottom - r.top));
+    copy = *s;
+    copy.bits = reinterpret_cast<BYTE*>(copyBits.data());
+    copy.width = r.right - r.left;
+    copy.height = r.bottom - r.top;
+    copy.bpp = 32;
+    copy.stride = copy.width * 4;
+    copy.topDown = true;
+    copy.palette.clear();
+    for (LONG yy = r.top; yy < r.bottom; ++yy) s->ReadRow(r.left, yy, copy.width, copyBits.data() + size_t(yy - r.top) * copy.width);
+    sx -= r.left;
+    sy -= r.top;
+    s = &copy;
+  }
+
+  // Source column and row of every destination column and row (nearest).
+  std::vector<LONG> xmap, ymap;
+  LONG i0 = 0, i1 = w, j0 = 0, j1 = h;
+  bool identityX = !needSrc || (sw == w && !flipX);
+  if (needSrc) {
+    xmap.resize(size_t(w));
+    ymap.resize(size_t(h));
+    for (LONG i = 0; i < w; ++i) {
+      LONG si = LONG((int64_t(2 * i + 1) * sw) / (2 * int64_t(w)));
+      xmap[size_t(i)] = sx + (flipX ? sw - 1 - si : si);
+    }
+    for (LONG j = 0; j < h; ++j) {
+      LONG sj = LONG((int64_t(2 * j + 1) * sh) / (2 * int64_t(h)));
+      ymap[size_t(j)] = sy + (flipY ? sh - 1 - sj : sj);
+    }
+    // Only destination pixels whose source lies on the source surface.
+    auto inX = [&](LONG i) { return xmap[size_t(i)] >= 0 && xmap[size_t(i)] < s->width; };
+    auto inY = [&](LONG j) { return ymap[size_t(j)] >= 0 && ymap[size_t(j)] < s->height; };
+    while (i0 < w && !inX(i0)) ++i0;
+    while (i1 > i0 && !inX(i1 - 1)) --i1;
+    while (j0 < h && !inY(j0)) ++j0;
+    while (j1 > j0 && !inY(j1 - 1)) --j1;
+    if (i0 >= i1 || j0 >= j1) return true;
+  }
+
+  bool monoToColor = s && s->monoDdb && dst->bpp != 1;
+  bool colorToMono = s && s->bpp != 1 && dst->bpp == 1;
+  uint32_t textRgb = FromColorRef(dc->st.textColor), bkRgb = FromColorRef(dc->st.bkColor);
+  uint32_t srcBk = src ? FromColorRef(src->bkColor) : 0;
+
+  RECT area{x + i0, y + j0, x + i1, y + j1};
+  RowBuffers b;
+  b.Reserve(std::max<LONG>(w, 1));
+  std::vector<uint32_t> srow(s ? size_t(s->width) : 0);
+  std::vector<uint8_t> smask(transparent ? size_t(w) : 0);
+  dc->Clip().ForEachRectIn(area, [&](const RECT& r) {
+    LONG n = r.right - r.left;
+    for (LONG yy = r.top; yy < r.bottom; ++yy) {
+      const uint32_t* S = nullptr;
+      if (s) {
+        LONG srcY = ymap[size_t(yy - y)];
+        LONG first = xmap[size_t(r.left - x)];
+        if (identityX && s->bpp == 32 && !colorToMono && !transparent) {
+          S = reinterpret_cast<const uint32_t*>(s->Row(srcY)) + first;
+        } else {
+          uint32_t* out = b.s.data();
+          if (identityX) {
+            s->ReadRow(first, srcY, n, out);
+          } else {
+            LONG lo = std::min(first, xmap[size_t(r.right - 1 - x)]);
+            LONG hi = std::max(first, xmap[size_t(r.right - 1 - x)]);
+            s->ReadRow(lo, srcY, hi - lo + 1, srow.data());
+            const LONG* map = &xmap[size_t(r.left - x)];
+            for (LONG i = 0; i < n; ++i) out[i] = srow[size_t(map[i] - lo)];
+          }
+          if (monoToColor)
+            for (LONG i = 0; i < n; ++i) out[i] = (out[i] & 0xFFFFFF) ? bkRgb : textRgb;
+          else if (colorToMono)
+            for (LONG i = 0; i < n; ++i) out[i] = (out[i] & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;
+          if (transparent) {
+            uint32_t key = FromColorRef(*transparent);
+            for (LONG i = 0; i < n; ++i) smask[size_t(i)] = (out[i] & 0xFFFFFF) != key;
+          }
+          S = out;
+        }
+      }
+      RunRow(dst, r.left, yy, n, code, &pat, S, transparent ? smask.data() : nullptr, b);
+    }
+  });
+  return true;
+}
+
+}  // namespace platgdi
