@@ -1,4 +1,6 @@
 // Raster operations: patterns, painting spans, blits and stretches.
+#include <pixman.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -184,6 +186,10 @@ void PaintRect(Dc* dc, const RECT& rect, const Pattern& pat, BYTE rop) {
   dc->Clip().ForEachRectIn(rect, [&](const RECT& r) {
     LONG n = r.right - r.left;
     if (dst->bpp == 32 && rop == 0xF0 && pat.solid) {
+      if (dst->topDown && dst->stride % 4 == 0 &&
+          pixman_fill(reinterpret_cast<uint32_t*>(dst->bits), dst->stride / 4, 32, r.left, r.top, n, r.bottom - r.top,
+                      pat.color))
+        return;
       for (LONG y = r.top; y < r.bottom; ++y)
         std::fill_n(reinterpret_cast<uint32_t*>(dst->Row(y)) + r.left, n, pat.color);
       return;
@@ -280,6 +286,7 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
   std::vector<LONG> xmap, ymap;
   LONG i0 = 0, i1 = w, j0 = 0, j1 = h;
   bool identityX = !needSrc || (sw == w && !flipX);
+  bool identityY = !needSrc || (sh == h && !flipY);
   if (needSrc) {
     xmap.resize(size_t(w));
     ymap.resize(size_t(h));
@@ -311,8 +318,33 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
   b.Reserve(std::max<LONG>(w, 1));
   std::vector<uint32_t> srow(s ? size_t(s->width) : 0);
   std::vector<uint8_t> smask(transparent ? size_t(w) : 0);
+  bool plainCopy = s && code == 0xCC && s->bpp == 32 && dst->bpp == 32 && !transparent && !colorToMono;
   dc->Clip().ForEachRectIn(area, [&](const RECT& r) {
     LONG n = r.right - r.left;
+    if (plainCopy && identityX && identityY && s->topDown && dst->topDown && s->stride % 4 == 0 &&
+        dst->stride % 4 == 0) {
+      // A straight copy: pixman copies exactly as SRCCOPY defines it.
+      LONG sx0 = xmap[size_t(r.left - x)], sy0 = ymap[size_t(r.top - y)];
+      if (pixman_blt(reinterpret_cast<uint32_t*>(s->bits), reinterpret_cast<uint32_t*>(dst->bits), s->stride / 4,
+                     dst->stride / 4, 32, 32, sx0, sy0, r.left, r.top, n, r.bottom - r.top))
+        return;
+    }
+    if (plainCopy && !identityX) {
+      // A nearest stretch between 32-bit surfaces: gather straight into the
+      // destination, and copy a row that samples the same source row again.
+      const LONG* map = &xmap[size_t(r.left - x)];
+      for (LONG yy = r.top; yy < r.bottom; ++yy) {
+        uint32_t* D = reinterpret_cast<uint32_t*>(dst->Row(yy)) + r.left;
+        LONG srcY = ymap[size_t(yy - y)];
+        if (yy > r.top && ymap[size_t(yy - 1 - y)] == srcY) {
+          std::memcpy(D, reinterpret_cast<uint32_t*>(dst->Row(yy - 1)) + r.left, size_t(n) * 4);
+          continue;
+        }
+        const uint32_t* S = reinterpret_cast<const uint32_t*>(s->Row(srcY));
+        for (LONG i = 0; i < n; ++i) D[i] = S[map[i]];
+      }
+      return;
+    }
     for (LONG yy = r.top; yy < r.bottom; ++yy) {
       const uint32_t* S = nullptr;
       if (s) {
