@@ -2,6 +2,7 @@
 // bitmaps, pens, brushes, fonts, regions, icons and DCs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,9 @@ struct Surface {
   // Reads or writes n pixels of row y from x as 0x00RRGGBB (32-bit: as stored).
   void ReadRow(LONG x, LONG y, LONG n, uint32_t* out) const;
   void WriteRow(LONG x, LONG y, LONG n, const uint32_t* in);
+  // Palette formats: the raw colour indices of a row.
+  void ReadIndices(LONG x, LONG y, LONG n, uint32_t* out) const;
+  void WriteIndices(LONG x, LONG y, LONG n, const uint32_t* in);
   int Nearest(uint32_t rgb) const;
   RECT Bounds() const { return RECT{0, 0, width, height}; }
 };
@@ -43,7 +47,7 @@ struct Object {
   virtual ~Object() = default;
   DWORD type;
   bool stock = false;
-  int uses = 0;          // selections in DCs and saved DC states
+  std::atomic<int> uses{0};  // selections in DCs and saved DC states (stock objects are shared)
   bool deleted = false;  // deleted while still selected
 };
 

@@ -196,6 +196,40 @@ void Surface::WriteRow(LONG x, LONG y, LONG n, const uint32_t* in) {
   }
 }
 
+void Surface::ReadIndices(LONG x, LONG y, LONG n, uint32_t* out) const {
+  const BYTE* row = Row(y);
+  for (LONG i = 0; i < n; ++i) {
+    LONG px = x + i;
+    switch (bpp) {
+      case 8: out[i] = row[px]; break;
+      case 4: out[i] = (px & 1) ? (row[px / 2] & 0x0F) : (row[px / 2] >> 4); break;
+      default: out[i] = (row[px / 8] >> (7 - (px & 7))) & 1; break;
+    }
+  }
+}
+
+void Surface::WriteIndices(LONG x, LONG y, LONG n, const uint32_t* in) {
+  BYTE* row = Row(y);
+  for (LONG i = 0; i < n; ++i) {
+    LONG px = x + i;
+    switch (bpp) {
+      case 8: row[px] = BYTE(in[i]); break;
+      case 4: {
+        BYTE& b = row[px / 2];
+        b = (px & 1) ? BYTE((b & 0xF0) | (in[i] & 0x0F)) : BYTE((b & 0x0F) | ((in[i] & 0x0F) << 4));
+        break;
+      }
+      default: {
+        BYTE bit = BYTE(0x80 >> (px & 7));
+        if (in[i] & 1)
+          row[px / 8] |= bit;
+        else
+          row[px / 8] &= BYTE(~bit);
+      }
+    }
+  }
+}
+
 // --- Bitmaps ----------------------------------------------------------------
 
 Bitmap::~Bitmap() { std::free(s.bits); }

@@ -151,8 +151,59 @@ struct RowBuffers {
 };
 
 // Runs the operation on one row segment of the destination.
+// Colours to the destination's palette indices, remembering the last match.
+void ToIndices(const Surface* dst, LONG n, const uint32_t* in, uint32_t* out) {
+  uint32_t last = 0xFFFFFFFF, idx = 0;
+  for (LONG i = 0; i < n; ++i) {
+    uint32_t c = in[i] & 0xFFFFFF;
+    if (c != last) {
+      last = c;
+      idx = uint32_t(dst->Nearest(c));
+    }
+    out[i] = idx;
+  }
+}
+
+// Palette destinations: the operation works on colour indices, as it does
+// on a palette device.
+void RunIndexRow(Surface* dst, LONG x, LONG y, LONG n, BYTE code, const Pattern* pat, const uint32_t* S,
+                 const uint8_t* smask, RowBuffers& b) {
+  uint32_t* D = b.d.data();
+  dst->ReadIndices(x, y, n, D);
+  std::memcpy(b.keep.data(), D, size_t(n) * 4);
+  const uint32_t* P = nullptr;
+  const uint8_t* pmask = nullptr;
+  std::vector<uint32_t> pidx, sidx;
+  if (pat && RopUsesPattern(code)) {
+    bool masked = !pat->mask.empty();
+    PatternRow(*pat, x, y, n, b.p.data(), masked ? b.m.data() : nullptr);
+    pidx.resize(size_t(n));
+    ToIndices(dst, n, b.p.data(), pidx.data());
+    P = pidx.data();
+    if (masked) pmask = b.m.data();
+  }
+  if (S) {
+    sidx.resize(size_t(n));
+    ToIndices(dst, n, S, sidx.data());
+    S = sidx.data();
+  }
+  ApplyRow(code, n, P, S, D);
+  uint32_t bits = (1u << dst->bpp) - 1;
+  for (LONG i = 0; i < n; ++i) {
+    if ((pmask && !pmask[i]) || (smask && !smask[i]))
+      D[i] = b.keep[i];
+    else
+      D[i] &= bits;
+  }
+  dst->WriteIndices(x, y, n, D);
+}
+
 void RunRow(Surface* dst, LONG x, LONG y, LONG n, BYTE code, const Pattern* pat, const uint32_t* S,
             const uint8_t* smask, RowBuffers& b) {
+  if (dst->bpp <= 8) {
+    RunIndexRow(dst, x, y, n, code, pat, S, smask, b);
+    return;
+  }
   bool direct = dst->bpp == 32;
   uint32_t* D = direct ? reinterpret_cast<uint32_t*>(dst->Row(y)) + x : b.d.data();
   if (!direct) dst->ReadRow(x, y, n, D);
@@ -214,6 +265,13 @@ void PlotPixel(Dc* dc, LONG x, LONG y, const Pattern& pat, BYTE rop) {
     LONG px = Mod(x - pat.ox, pat.w), py = Mod(y - pat.oy, pat.h);
     p = pat.pixels[size_t(py * pat.w + px)];
     if (!pat.mask.empty() && !pat.mask[size_t(py * pat.w + px)]) return;
+  }
+  if (dst->bpp <= 8) {
+    uint32_t d, pi = uint32_t(dst->Nearest(p & 0xFFFFFF));
+    dst->ReadIndices(x, y, 1, &d);
+    d = Rop3(rop, pi, 0, d) & ((1u << dst->bpp) - 1);
+    dst->WriteIndices(x, y, 1, &d);
+    return;
   }
   uint32_t d = dst->Get(x, y);
   dst->Put(x, y, Rop3(rop, p, 0, d));

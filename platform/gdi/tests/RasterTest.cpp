@@ -375,3 +375,108 @@ TEST(BitmapBits, RowsArePaddedTo16Bits) {
 }
 
 }  // namespace
+
+namespace {
+
+HBITMAP MakeDib(int w, int h, int bpp, void** bits, const RGBQUAD* colors = nullptr, int ncolors = 0) {
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD c[256];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = w;
+  info.h.biHeight = h;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = WORD(bpp);
+  info.h.biClrUsed = DWORD(ncolors);
+  for (int i = 0; i < ncolors; ++i) info.c[i] = colors[i];
+  return CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+TEST(PaletteTarget, RasterOperationsWorkOnColourIndices) {
+  RGBQUAD pal[256] = {};
+  for (int i = 0; i < 256; ++i) pal[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i / 2), 0};
+  void* bits = nullptr;
+  HBITMAP dib = MakeDib(4, 1, 8, &bits, pal, 256);
+  ASSERT_NE(dib, nullptr);
+  BYTE* px = static_cast<BYTE*>(bits);
+  px[0] = 1;
+  px[1] = 0x0F;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  PatBlt(dc, 0, 0, 2, 1, DSTINVERT);
+  EXPECT_EQ(px[0], 0xFE);
+  EXPECT_EQ(px[1], 0xF0);
+  // A solid brush takes the index of its nearest palette colour.
+  HBRUSH b = CreateSolidBrush(RGB(pal[77].rgbRed, pal[77].rgbGreen, pal[77].rgbBlue));
+  SelectObject(dc, b);
+  PatBlt(dc, 2, 0, 2, 1, PATCOPY);
+  EXPECT_EQ(px[2], 77);
+  EXPECT_EQ(GetPixel(dc, 3, 0), RGB(pal[77].rgbRed, pal[77].rgbGreen, pal[77].rgbBlue));
+  SelectObject(dc, old);
+  DeleteObject(b);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+
+TEST(RowOrder, BottomUpSourceBlitsUprightAndStretches) {
+  void* bits = nullptr;
+  HBITMAP dib = MakeDib(2, 3, 32, &bits);
+  uint32_t* px = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < 6; ++i) px[i] = uint32_t(i + 1);  // memory rows: bottom first
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  Canvas c(2, 3);
+  ASSERT_TRUE(BitBlt(c.dc, 0, 0, 2, 3, dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(c.At(0, 0), 5u);
+  EXPECT_EQ(c.At(1, 2), 2u);
+  // And the other way round, into the bottom-up bitmap.
+  for (int i = 0; i < 6; ++i) c.bits[i] = uint32_t(0x10 + i);
+  ASSERT_TRUE(BitBlt(dc, 0, 0, 2, 3, c.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0x14u);
+  EXPECT_EQ(px[5] & 0xFFFFFF, 0x11u);
+  Canvas wide(4, 3);
+  ASSERT_TRUE(StretchBlt(wide.dc, 0, 0, 4, 3, dc, 0, 0, 2, 3, SRCCOPY));
+  EXPECT_EQ(wide.At(0, 0), 0x10u);
+  EXPECT_EQ(wide.At(1, 0), 0x10u);
+  EXPECT_EQ(wide.At(3, 2), 0x15u);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+
+TEST(SixteenBit, BlitsPackAndUnpack565) {
+  struct {
+    BITMAPINFOHEADER h;
+    DWORD masks[3];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 2;
+  info.h.biHeight = -1;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 16;
+  info.h.biCompression = BI_BITFIELDS;
+  info.masks[0] = 0xF800;
+  info.masks[1] = 0x07E0;
+  info.masks[2] = 0x001F;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  Canvas src(2, 1, 0x00FF0000);
+  src.Set(1, 0, 0x0000FF00);
+  BitBlt(dc, 0, 0, 2, 1, src.dc, 0, 0, SRCCOPY);
+  const WORD* px = static_cast<const WORD*>(bits);
+  EXPECT_EQ(px[0], 0xF800);
+  EXPECT_EQ(px[1], 0x07E0);
+  Canvas back(2, 1);
+  BitBlt(back.dc, 0, 0, 2, 1, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(back.At(0, 0), 0xFF0000u);
+  EXPECT_EQ(back.At(1, 0), 0x00FF00u);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+
+}  // namespace
