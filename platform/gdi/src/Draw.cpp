@@ -1,5 +1,6 @@
 // Rectangles, lines, shapes, focus rectangles, edges and frame controls.
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "GdiInternal.h"
@@ -12,11 +13,14 @@ namespace platgdi {
 // pen paint each pixel once.
 class SpanCollector {
  public:
+  explicit SpanCollector(const RECT& within) : mWithin(within) {}
   void Add(LONG x1, LONG y1, LONG x2, LONG y2) {
-    for (LONG y = y1; y < y2; ++y) mRows[y].push_back(Span{x1, x2});
+    x1 = std::max(x1, mWithin.left);
+    x2 = std::min(x2, mWithin.right);
+    if (x1 >= x2) return;
+    for (LONG y = std::max(y1, mWithin.top); y < std::min(y2, mWithin.bottom); ++y) mRows[y].push_back(Span{x1, x2});
   }
   RegionData Build() {
-    RegionData out;
     for (auto& [y, spans] : mRows) {
       std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x1 < b.x1; });
       std::vector<Span> merged;
@@ -26,13 +30,13 @@ class SpanCollector {
         else
           merged.push_back(s);
       }
-      RegionData row = RegionData::FromRows(y, {merged});
-      out = RegionData::Combine(out, row, RGN_OR);
+      spans.swap(merged);
     }
-    return out;
+    return RegionData::FromRowMap(mRows);
   }
 
  private:
+  RECT mWithin;
   std::map<LONG, std::vector<Span>> mRows;
 };
 
@@ -47,7 +51,9 @@ uint32_t PenColor(Dc* dc) {
 }
 
 bool PenNull(Dc* dc) { return !dc->st.pen || (dc->st.pen->log.lopnStyle & PS_STYLE_MASK) == PS_NULL; }
-LONG PenWidth(Dc* dc) { return PenNull(dc) ? 0 : std::max<LONG>(1, dc->st.pen->log.lopnWidth.x); }
+LONG PenWidth(Dc* dc) {
+  return PenNull(dc) ? 0 : std::clamp<LONG>(dc->st.pen->log.lopnWidth.x, 1, 1024);
+}
 
 // Dash patterns of cosmetic pens: on, off, on, off...
 const std::vector<int>& DashPattern(UINT style) {
@@ -73,13 +79,52 @@ void DrawLine(Dc* dc, LONG x0, LONG y0, LONG x1, LONG y1) {
   Pattern gap = SolidPattern(FromColorRef(dc->st.bkColor));
   LONG w = PenWidth(dc);
   const std::vector<int>& dashes = w == 1 ? DashPattern(dc->st.pen->log.lopnStyle) : DashPattern(PS_SOLID);
+  const RegionData& clip = dc->Clip();
+  if (clip.IsEmpty()) return;
+  int64_t skipped = 0;
+  if (std::max(std::abs(int64_t(x1) - x0), std::abs(int64_t(y1) - y0)) > 4096) {
+    // A long line is cut to the drawable box (widened by the pen) first.
+    RECT box = clip.Box();
+    double m = w + 2;
+    double bx0 = box.left - m, bx1 = box.right + m, by0 = box.top - m, by1 = box.bottom + m;
+    double ddx = double(x1) - x0, ddy = double(y1) - y0, t0 = 0, t1 = 1;
+    auto cut = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      double r = q / p;
+      if (p < 0) {
+        if (r > t1) return false;
+        t0 = std::max(t0, r);
+      } else {
+        if (r < t0) return false;
+        t1 = std::min(t1, r);
+      }
+      return true;
+    };
+    if (!cut(-ddx, x0 - bx0) || !cut(ddx, bx1 - x0) || !cut(-ddy, y0 - by0) || !cut(ddy, by1 - y0)) return;
+    LONG nx0 = LONG(x0 + std::lround(t0 * ddx)), ny0 = LONG(y0 + std::lround(t0 * ddy));
+    LONG nx1 = LONG(x0 + std::lround(t1 * ddx)), ny1 = LONG(y0 + std::lround(t1 * ddy));
+    skipped = std::max(std::abs(int64_t(nx0) - x0), std::abs(int64_t(ny0) - y0));
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
+  }
   LONG dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
   LONG stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
   LONG err = dx + dy;
   LONG x = x0, y = y0;
   size_t dashIndex = 0;
   int dashLeft = dashes.empty() ? 0 : dashes[0];
-  SpanCollector wide;
+  if (!dashes.empty() && skipped) {
+    int64_t total = 0;
+    for (int d : dashes) total += d;
+    for (int64_t k = skipped % total; k > 0; --k)
+      if (--dashLeft == 0) {
+        dashIndex = (dashIndex + 1) % dashes.size();
+        dashLeft = dashes[dashIndex];
+      }
+  }
+  SpanCollector wide(clip.Box());
   while (x != x1 || y != y1) {
     bool on = dashes.empty() || (dashIndex % 2 == 0);
     if (w > 1) {
@@ -214,8 +259,10 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     --r.right;
     --r.bottom;
   }
-  RegionData outer = RegionData::RoundRect(r.left, r.top, r.right, r.bottom, width, height);
-  RegionData inner = RegionData::RoundRect(r.left + w, r.top + w, r.right - w, r.bottom - w, width - 2 * w, height - 2 * w);
+  RECT box = dc->Clip().Box();
+  RegionData outer = RegionData::RoundRect(r.left, r.top, r.right, r.bottom, width, height, box.top, box.bottom);
+  RegionData inner = RegionData::RoundRect(r.left + w, r.top + w, r.right - w, r.bottom - w, width - 2 * w,
+                                           height - 2 * w, box.top, box.bottom);
   PaintShape(dc, outer, inner);
   return TRUE;
 }
@@ -229,8 +276,9 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     --r.right;
     --r.bottom;
   }
-  RegionData outer = RegionData::Ellipse(r.left, r.top, r.right, r.bottom);
-  RegionData inner = RegionData::Ellipse(r.left + w, r.top + w, r.right - w, r.bottom - w);
+  RECT box = dc->Clip().Box();
+  RegionData outer = RegionData::Ellipse(r.left, r.top, r.right, r.bottom, box.top, box.bottom);
+  RegionData inner = RegionData::Ellipse(r.left + w, r.top + w, r.right - w, r.bottom - w, box.top, box.bottom);
   PaintShape(dc, outer, inner);
   return TRUE;
 }
@@ -242,7 +290,9 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   for (int i = 0; i < count; ++i) pts[size_t(i)] = dc->ToSurface(points[i].x, points[i].y);
   Pattern brush = MakePattern(dc, dc->st.brush);
   BYTE rop = Rop2ToRop3(dc->st.rop2);
-  if (!brush.empty) PaintRegion(dc, RegionData::Polygon(pts.data(), count, dc->st.polyFill), brush, rop);
+  RECT box = dc->Clip().Box();
+  if (!brush.empty)
+    PaintRegion(dc, RegionData::Polygon(pts.data(), count, dc->st.polyFill, box.top, box.bottom), brush, rop);
   for (int i = 0; i < count; ++i) {
     const POINT& a = pts[size_t(i)];
     const POINT& b = pts[size_t((i + 1) % count)];

@@ -142,12 +142,16 @@ struct Dc : Object {
   // The drawable area in surface coordinates.
   const RegionData& Clip();
   void Invalidate() { clipValid = false; }
+  // Coordinates saturate at +-2^30, far outside any surface, so that sums
+  // of them never overflow.
+  static LONG Saturate(int64_t v) { return LONG(v < -(1 << 30) ? -(1 << 30) : v > (1 << 30) ? (1 << 30) : v); }
   POINT ToDevice(LONG x, LONG y) const {
-    return POINT{x - st.windowOrg.x + st.viewportOrg.x, y - st.windowOrg.y + st.viewportOrg.y};
+    return POINT{Saturate(int64_t(x) - st.windowOrg.x + st.viewportOrg.x),
+                 Saturate(int64_t(y) - st.windowOrg.y + st.viewportOrg.y)};
   }
   POINT ToSurface(LONG x, LONG y) const {
-    POINT p = ToDevice(x, y);
-    return POINT{p.x + origin.x, p.y + origin.y};
+    return POINT{Saturate(int64_t(x) - st.windowOrg.x + st.viewportOrg.x + origin.x),
+                 Saturate(int64_t(y) - st.windowOrg.y + st.viewportOrg.y + origin.y)};
   }
 
  private:

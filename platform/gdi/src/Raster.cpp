@@ -284,38 +284,49 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
   bool needSrc = RopUsesSource(code) || transparent;
   if (needSrc && (!src || !src->s)) return false;
   Pattern pat;
-  if (RopUsesPattern(code)) pat = MakePattern(dc, dc->st.brush);
-  if (pat.empty) pat = SolidPattern(0);
+  if (RopUsesPattern(code)) {
+    pat = MakePattern(dc, dc->st.brush);
+    if (pat.empty) return true;  // the null brush paints nothing
+  }
 
-  LONG sx = 0, sy = 0, sw = w, sh = h;
+  // Normalised rectangles in 64 bits: sizes may be negative (mirroring) or
+  // far larger than any surface.
+  int64_t X = x, Y = y, W = w, H = h, SX = 0, SY = 0, SW = w, SH = h;
   if (needSrc) {
-    sx = src->x;
-    sy = src->y;
-    sw = src->w;
-    sh = src->h;
+    SX = src->x;
+    SY = src->y;
+    SW = src->w;
+    SH = src->h;
   }
   bool flipX = false, flipY = false;
-  if (w < 0) {
-    x += w;
-    w = -w;
+  if (W < 0) {
+    X += W;
+    W = -W;
     flipX = !flipX;
   }
-  if (h < 0) {
-    y += h;
-    h = -h;
+  if (H < 0) {
+    Y += H;
+    H = -H;
     flipY = !flipY;
   }
-  if (sw < 0) {
-    sx += sw;
-    sw = -sw;
+  if (SW < 0) {
+    SX += SW;
+    SW = -SW;
     flipX = !flipX;
   }
-  if (sh < 0) {
-    sy += sh;
-    sh = -sh;
+  if (SH < 0) {
+    SY += SH;
+    SH = -SH;
     flipY = !flipY;
   }
-  if (w == 0 || h == 0 || (needSrc && (sw == 0 || sh == 0))) return true;
+  if (W == 0 || H == 0 || (needSrc && (SW == 0 || SH == 0))) return true;
+  const RegionData& clip = dc->Clip();
+  if (clip.IsEmpty()) return true;
+  RECT box = clip.Box();
+  // Only the part of the destination that can be drawn is mapped.
+  int64_t vx0 = std::max<int64_t>(X, box.left), vx1 = std::min<int64_t>(X + W, box.right);
+  int64_t vy0 = std::max<int64_t>(Y, box.top), vy1 = std::min<int64_t>(Y + H, box.bottom);
+  if (vx0 >= vx1 || vy0 >= vy1) return true;
 
   // A source that is the destination itself is read from a copy, so
   // overlapping copies behave as if the source were read first.
@@ -323,7 +334,8 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
   std::vector<uint32_t> copyBits;
   const Surface* s = needSrc ? src->s : nullptr;
   if (s && s->bits == dst->bits) {
-    RECT r{std::max<LONG>(sx, 0), std::max<LONG>(sy, 0), std::min(sx + sw, s->width), std::min(sy + sh, s->height)};
+    RECT r{LONG(std::max<int64_t>(SX, 0)), LONG(std::max<int64_t>(SY, 0)), LONG(std::min<int64_t>(SX + SW, s->width)),
+           LONG(std::min<int64_t>(SY + SH, s->height))};
     if (r.left >= r.right || r.top >= r.bottom) return true;
     copyBits.resize(size_t(r.right - r.left) * size_t(r.bottom - r.top));
     copy = *s;
@@ -334,34 +346,42 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
     copy.stride = copy.width * 4;
     copy.topDown = true;
     copy.palette.clear();
-    for (LONG yy = r.top; yy < r.bottom; ++yy) s->ReadRow(r.left, yy, copy.width, copyBits.data() + size_t(yy - r.top) * copy.width);
-    sx -= r.left;
-    sy -= r.top;
+    for (LONG yy = r.top; yy < r.bottom; ++yy)
+      s->ReadRow(r.left, yy, copy.width, copyBits.data() + size_t(yy - r.top) * size_t(copy.width));
+    SX -= r.left;
+    SY -= r.top;
     s = &copy;
   }
 
-  // Source column and row of every destination column and row (nearest).
+  // Source column and row of every visible destination column and row
+  // (nearest: the source pixel under the destination pixel's centre).
+  LONG ox = LONG(vx0), oy = LONG(vy0);
+  LONG vw = LONG(vx1 - vx0), vh = LONG(vy1 - vy0);
   std::vector<LONG> xmap, ymap;
-  LONG i0 = 0, i1 = w, j0 = 0, j1 = h;
-  bool identityX = !needSrc || (sw == w && !flipX);
-  bool identityY = !needSrc || (sh == h && !flipY);
+  bool identityX = !needSrc || (SW == W && !flipX);
+  bool identityY = !needSrc || (SH == H && !flipY);
+  LONG i0 = 0, i1 = vw, j0 = 0, j1 = vh;
   if (needSrc) {
-    xmap.resize(size_t(w));
-    ymap.resize(size_t(h));
-    for (LONG i = 0; i < w; ++i) {
-      LONG si = LONG((int64_t(2 * i + 1) * sw) / (2 * int64_t(w)));
-      xmap[size_t(i)] = sx + (flipX ? sw - 1 - si : si);
+    xmap.resize(size_t(vw));
+    ymap.resize(size_t(vh));
+    for (LONG i = 0; i < vw; ++i) {
+      int64_t di = vx0 - X + i;
+      int64_t si = ((2 * di + 1) * SW) / (2 * W);
+      int64_t v = SX + (flipX ? SW - 1 - si : si);
+      xmap[size_t(i)] = LONG(std::clamp<int64_t>(v, -1, int64_t(s->width)));
     }
-    for (LONG j = 0; j < h; ++j) {
-      LONG sj = LONG((int64_t(2 * j + 1) * sh) / (2 * int64_t(h)));
-      ymap[size_t(j)] = sy + (flipY ? sh - 1 - sj : sj);
+    for (LONG j = 0; j < vh; ++j) {
+      int64_t dj = vy0 - Y + j;
+      int64_t sj = ((2 * dj + 1) * SH) / (2 * H);
+      int64_t v = SY + (flipY ? SH - 1 - sj : sj);
+      ymap[size_t(j)] = LONG(std::clamp<int64_t>(v, -1, int64_t(s->height)));
     }
     // Only destination pixels whose source lies on the source surface.
     auto inX = [&](LONG i) { return xmap[size_t(i)] >= 0 && xmap[size_t(i)] < s->width; };
     auto inY = [&](LONG j) { return ymap[size_t(j)] >= 0 && ymap[size_t(j)] < s->height; };
-    while (i0 < w && !inX(i0)) ++i0;
+    while (i0 < vw && !inX(i0)) ++i0;
     while (i1 > i0 && !inX(i1 - 1)) --i1;
-    while (j0 < h && !inY(j0)) ++j0;
+    while (j0 < vh && !inY(j0)) ++j0;
     while (j1 > j0 && !inY(j1 - 1)) --j1;
     if (i0 >= i1 || j0 >= j1) return true;
   }
@@ -371,30 +391,29 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
   uint32_t textRgb = FromColorRef(dc->st.textColor), bkRgb = FromColorRef(dc->st.bkColor);
   uint32_t srcBk = src ? FromColorRef(src->bkColor) : 0;
 
-  RECT area{x + i0, y + j0, x + i1, y + j1};
+  RECT area{ox + i0, oy + j0, ox + i1, oy + j1};
   RowBuffers b;
-  b.Reserve(std::max<LONG>(w, 1));
+  b.Reserve(std::max<LONG>(vw, 1));
   std::vector<uint32_t> srow(s ? size_t(s->width) : 0);
-  std::vector<uint8_t> smask(transparent ? size_t(w) : 0);
+  std::vector<uint8_t> smask(transparent ? size_t(vw) : 0);
   bool plainCopy = s && code == 0xCC && s->bpp == 32 && dst->bpp == 32 && !transparent && !colorToMono;
-  dc->Clip().ForEachRectIn(area, [&](const RECT& r) {
+  clip.ForEachRectIn(area, [&](const RECT& r) {
     LONG n = r.right - r.left;
+    const LONG* map = needSrc ? &xmap[size_t(r.left - ox)] : nullptr;
     if (plainCopy && identityX && identityY && s->topDown && dst->topDown && s->stride % 4 == 0 &&
         dst->stride % 4 == 0) {
       // A straight copy: pixman copies exactly as SRCCOPY defines it.
-      LONG sx0 = xmap[size_t(r.left - x)], sy0 = ymap[size_t(r.top - y)];
       if (pixman_blt(reinterpret_cast<uint32_t*>(s->bits), reinterpret_cast<uint32_t*>(dst->bits), s->stride / 4,
-                     dst->stride / 4, 32, 32, sx0, sy0, r.left, r.top, n, r.bottom - r.top))
+                     dst->stride / 4, 32, 32, map[0], ymap[size_t(r.top - oy)], r.left, r.top, n, r.bottom - r.top))
         return;
     }
     if (plainCopy && !identityX) {
       // A nearest stretch between 32-bit surfaces: gather straight into the
       // destination, and copy a row that samples the same source row again.
-      const LONG* map = &xmap[size_t(r.left - x)];
       for (LONG yy = r.top; yy < r.bottom; ++yy) {
         uint32_t* D = reinterpret_cast<uint32_t*>(dst->Row(yy)) + r.left;
-        LONG srcY = ymap[size_t(yy - y)];
-        if (yy > r.top && ymap[size_t(yy - 1 - y)] == srcY) {
+        LONG srcY = ymap[size_t(yy - oy)];
+        if (yy > r.top && ymap[size_t(yy - 1 - oy)] == srcY) {
           std::memcpy(D, reinterpret_cast<uint32_t*>(dst->Row(yy - 1)) + r.left, size_t(n) * 4);
           continue;
         }
@@ -406,8 +425,8 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
     for (LONG yy = r.top; yy < r.bottom; ++yy) {
       const uint32_t* S = nullptr;
       if (s) {
-        LONG srcY = ymap[size_t(yy - y)];
-        LONG first = xmap[size_t(r.left - x)];
+        LONG srcY = ymap[size_t(yy - oy)];
+        LONG first = map[0];
         if (identityX && s->bpp == 32 && !colorToMono && !transparent) {
           S = reinterpret_cast<const uint32_t*>(s->Row(srcY)) + first;
         } else {
@@ -415,10 +434,9 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
           if (identityX) {
             s->ReadRow(first, srcY, n, out);
           } else {
-            LONG lo = std::min(first, xmap[size_t(r.right - 1 - x)]);
-            LONG hi = std::max(first, xmap[size_t(r.right - 1 - x)]);
+            LONG lo = std::min(first, map[n - 1]);
+            LONG hi = std::max(first, map[n - 1]);
             s->ReadRow(lo, srcY, hi - lo + 1, srow.data());
-            const LONG* map = &xmap[size_t(r.left - x)];
             for (LONG i = 0; i < n; ++i) out[i] = srow[size_t(map[i] - lo)];
           }
           if (monoToColor)
@@ -432,7 +450,7 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
           S = out;
         }
       }
-      RunRow(dst, r.left, yy, n, code, &pat, S, transparent ? smask.data() : nullptr, b);
+      RunRow(dst, r.left, yy, n, code, pat.empty ? nullptr : &pat, S, transparent ? smask.data() : nullptr, b);
     }
   });
   return true;

@@ -173,81 +173,120 @@ double HalfWidth(double rx, double ry, double dy) {
 
 }  // namespace
 
-RegionData RegionData::Ellipse(LONG left, LONG top, LONG right, LONG bottom) {
-  return RoundRect(left, top, right, bottom, right - left, bottom - top);
+namespace {
+
+// Shapes are built within +-2^17, outside any surface (at most 65536 wide).
+constexpr LONG kLimit = 1 << 17;
+LONG Limit(int64_t v) { return LONG(std::clamp<int64_t>(v, -kLimit, kLimit)); }
+
+}  // namespace
+
+RegionData RegionData::Ellipse(LONG left, LONG top, LONG right, LONG bottom, LONG rowFrom, LONG rowTo) {
+  left = Limit(left);
+  top = Limit(top);
+  right = Limit(right);
+  bottom = Limit(bottom);
+  return RoundRect(left, top, right, bottom, std::abs(right - left), std::abs(bottom - top), rowFrom, rowTo);
 }
 
-RegionData RegionData::RoundRect(LONG left, LONG top, LONG right, LONG bottom, LONG width, LONG height) {
+RegionData RegionData::RoundRect(LONG left, LONG top, LONG right, LONG bottom, LONG width, LONG height, LONG rowFrom,
+                                 LONG rowTo) {
+  left = Limit(left);
+  top = Limit(top);
+  right = Limit(right);
+  bottom = Limit(bottom);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  if (left == right || top == bottom) return RegionData();
-  width = std::min<LONG>(std::abs(width), right - left);
-  height = std::min<LONG>(std::abs(height), bottom - top);
-  if (width <= 1 || height <= 1) return RegionData(RECT{left, top, right, bottom});
+  RegionData out;
+  if (left == right || top == bottom) return out;
+  width = LONG(std::min<int64_t>(std::abs(int64_t(width)), right - left));
+  height = LONG(std::min<int64_t>(std::abs(int64_t(height)), bottom - top));
+  LONG y0 = std::max(top, rowFrom), y1 = std::min(bottom, rowTo);
+  if (y0 >= y1) return out;
+  if (width <= 1 || height <= 1) {
+    out.AppendBand(y0, y1, std::vector<Span>{Span{left, right}});
+    return out;
+  }
   double rx = width / 2.0, ry = height / 2.0;
-  std::vector<std::vector<Span>> rows(size_t(bottom - top));
-  for (LONG y = top; y < bottom; ++y) {
+  for (LONG y = y0; y < y1; ++y) {
     double cy = y + 0.5;
     double dy = 0;
-    if (cy < top + ry)
+    if (cy < top + ry) {
       dy = top + ry - cy;
-    else if (cy > bottom - ry)
+    } else if (cy > bottom - ry) {
       dy = cy - (bottom - ry);
+    } else {
+      // The straight middle is one band.
+      LONG end = y;
+      while (end < y1 && !(end + 0.5 > bottom - ry)) ++end;
+      out.AppendBand(y, end, std::vector<Span>{Span{left, right}});
+      y = end - 1;
+      continue;
+    }
     double inset = rx - HalfWidth(rx, ry, dy);
     LONG x1 = left + LONG(std::lround(inset));
     LONG x2 = right - LONG(std::lround(inset));
-    if (x1 < x2) rows[size_t(y - top)].push_back(Span{x1, x2});
+    if (x1 < x2) out.AppendBand(y, y + 1, std::vector<Span>{Span{x1, x2}});
   }
-  return FromRows(top, rows);
+  return out;
 }
 
-RegionData RegionData::Polygon(const POINT* pts, int count, int fillMode) {
-  if (!pts || count < 3) return RegionData();
+RegionData RegionData::Polygon(const POINT* points, int count, int fillMode, LONG rowFrom, LONG rowTo) {
+  RegionData out;
+  if (!points || count < 3) return out;
+  std::vector<POINT> pts(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) pts[size_t(i)] = POINT{Limit(points[i].x), Limit(points[i].y)};
   LONG top = pts[0].y, bottom = pts[0].y;
-  for (int i = 1; i < count; ++i) {
-    top = std::min(top, pts[i].y);
-    bottom = std::max(bottom, pts[i].y);
+  for (const POINT& p : pts) {
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
   }
-  std::vector<std::vector<Span>> rows(size_t(bottom - top));
   struct Cross {
     double x;
     int dir;
   };
   std::vector<Cross> xs;
-  for (LONG y = top; y < bottom; ++y) {
+  for (LONG y = std::max(top, rowFrom); y < std::min(bottom, rowTo); ++y) {
     double cy = y + 0.5;
     xs.clear();
     for (int i = 0; i < count; ++i) {
-      const POINT& p = pts[i];
-      const POINT& q = pts[(i + 1) % count];
+      const POINT& p = pts[size_t(i)];
+      const POINT& q = pts[size_t((i + 1) % count)];
       if (p.y == q.y) continue;
       bool down = q.y > p.y;
-      double y0 = down ? p.y : q.y, y1 = down ? q.y : p.y;
-      if (cy < y0 || cy >= y1) continue;
+      double ya = down ? p.y : q.y, yb = down ? q.y : p.y;
+      if (cy < ya || cy >= yb) continue;
       double x = p.x + (cy - p.y) * double(q.x - p.x) / double(q.y - p.y);
       xs.push_back(Cross{x, down ? 1 : -1});
     }
     std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
-    std::vector<Span>& row = rows[size_t(y - top)];
+    std::vector<Span> row;
     int winding = 0;
-    for (size_t i = 0; i + 1 < xs.size() + 1 && i < xs.size(); ++i) {
-      int before = winding;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
       winding += xs[i].dir;
-      bool inside = fillMode == 2 ? winding != 0 : ((i + 1) & 1);
-      (void)before;
-      if (inside && i + 1 < xs.size()) {
-        LONG x1 = LONG(std::ceil(xs[i].x - 0.5));
-        LONG x2 = LONG(std::ceil(xs[i + 1].x - 0.5));
-        if (x1 < x2) {
-          if (!row.empty() && row.back().x2 >= x1)
-            row.back().x2 = std::max(row.back().x2, x2);
-          else
-            row.push_back(Span{x1, x2});
-        }
-      }
+      bool inside = fillMode == 2 ? winding != 0 : ((i & 1) == 0);
+      if (!inside) continue;
+      // Pixels whose centres lie inside.
+      LONG x1 = LONG(std::ceil(xs[i].x - 0.5));
+      LONG x2 = LONG(std::ceil(xs[i + 1].x - 0.5));
+      if (x1 >= x2) continue;
+      if (!row.empty() && row.back().x2 >= x1)
+        row.back().x2 = std::max(row.back().x2, x2);
+      else
+        row.push_back(Span{x1, x2});
     }
+    out.AppendBand(y, y + 1, std::move(row));
   }
-  return FromRows(top, rows);
+  return out;
+}
+
+RegionData RegionData::FromRowMap(const std::map<LONG, std::vector<Span>>& rows) {
+  RegionData out;
+  for (const auto& [y, spans] : rows) {
+    std::vector<Span> s = spans;
+    out.AppendBand(y, y + 1, std::move(s));
+  }
+  return out;
 }
 
 }  // namespace platgdi

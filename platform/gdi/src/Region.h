@@ -3,6 +3,8 @@
 // are merged, so equal areas have one form.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "plat/gdi/types.h"
@@ -41,9 +43,16 @@ class RegionData {
   static RegionData Combine(const RegionData& a, const RegionData& b, int mode);
   // Builds from one span list per row starting at `top`.
   static RegionData FromRows(LONG top, const std::vector<std::vector<Span>>& rows);
-  static RegionData Ellipse(LONG left, LONG top, LONG right, LONG bottom);
-  static RegionData RoundRect(LONG left, LONG top, LONG right, LONG bottom, LONG width, LONG height);
-  static RegionData Polygon(const POINT* pts, int count, int fillMode);
+  // Shapes; only rows in [rowFrom, rowTo) are built (drawing passes the
+  // clip box).
+  static RegionData Ellipse(LONG left, LONG top, LONG right, LONG bottom, LONG rowFrom = INT32_MIN,
+                            LONG rowTo = INT32_MAX);
+  static RegionData RoundRect(LONG left, LONG top, LONG right, LONG bottom, LONG width, LONG height,
+                              LONG rowFrom = INT32_MIN, LONG rowTo = INT32_MAX);
+  static RegionData Polygon(const POINT* pts, int count, int fillMode, LONG rowFrom = INT32_MIN,
+                            LONG rowTo = INT32_MAX);
+  // Builds from sorted rows of sorted, merged spans.
+  static RegionData FromRowMap(const std::map<LONG, std::vector<Span>>& rows);
 
   // Calls f(RECT) for every rectangle, top band first.
   template <typename F>

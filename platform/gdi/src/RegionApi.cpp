@@ -1,5 +1,7 @@
 // Region objects and clipping.
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "GdiInternal.h"
 
@@ -104,6 +106,39 @@ int GetRgnBox(HRGN rgn, LPRECT rect) {
   if (!r || !rect) return ERROR;
   *rect = r->data.Box();
   return r->data.Complexity();
+}
+
+DWORD GetRegionData(HRGN rgn, DWORD count, LPRGNDATA data) {
+  Region* r = RgnOf(rgn);
+  if (!r) return 0;
+  std::vector<RECT> rects;
+  r->data.ForEachRect([&](const RECT& x) { rects.push_back(x); });
+  DWORD need = DWORD(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  if (!data) return need;
+  if (count < need) return 0;
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = DWORD(rects.size());
+  data->rdh.nRgnSize = DWORD(rects.size() * sizeof(RECT));
+  data->rdh.rcBound = r->data.Box();
+  if (!rects.empty()) std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+  return count;
+}
+
+HRGN ExtCreateRegion(const XFORM* xform, DWORD count, const RGNDATA* data) {
+  if (xform || !data || count < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES) return nullptr;
+  if (data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
+      uint64_t(data->rdh.nCount) * sizeof(RECT) > uint64_t(count) - data->rdh.dwSize)
+    return nullptr;
+  const RECT* rects = reinterpret_cast<const RECT*>(reinterpret_cast<const BYTE*>(data) + data->rdh.dwSize);
+  // Rows of spans merged per row, then joined into bands.
+  RegionData out;
+  for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+    RECT x;
+    std::memcpy(&x, rects + i, sizeof(RECT));
+    out = RegionData::Combine(out, RegionData(Ordered(x.left, x.top, x.right, x.bottom)), RGN_OR);
+  }
+  return NewRegion(std::move(out));
 }
 
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {

@@ -200,3 +200,42 @@ TEST(RectHelpers, IntersectUnionSubtract) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtremeInput, HugeCoordinatesAreClippedNotOverflowed) {
+  Canvas c(10, 10, 0);
+  Canvas src(4, 4, 0x00FF0000);
+  EXPECT_TRUE(BitBlt(c.dc, -2, -2, INT32_MAX, INT32_MAX, src.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(c.At(0, 0), 0xFF0000u);
+  EXPECT_EQ(c.At(2, 2), 0u) << "beyond the source";
+  EXPECT_TRUE(StretchBlt(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, src.dc, 0, 0, 4, 4, SRCCOPY));
+  EXPECT_TRUE(PatBlt(c.dc, INT32_MAX - 1, 0, INT32_MAX, 5, WHITENESS));
+  SetViewportOrgEx(c.dc, INT32_MAX, INT32_MAX, nullptr);
+  EXPECT_TRUE(PatBlt(c.dc, INT32_MAX, INT32_MAX, 5, 5, WHITENESS));
+  SetViewportOrgEx(c.dc, 0, 0, nullptr);
+
+  PatBlt(c.dc, 0, 0, 10, 10, BLACKNESS);
+  HPEN dots = CreatePen(PS_DOT, 1, RGB(255, 255, 255));
+  SetBkMode(c.dc, TRANSPARENT);
+  SelectObject(c.dc, dots);
+  MoveToEx(c.dc, -1000000000, 2, nullptr);
+  LineTo(c.dc, 1000000000, 2);
+  EXPECT_EQ(c.Count(0xFFFFFF), 5) << "a long dotted line is cut but keeps its dots";
+  HPEN fat = CreatePen(PS_SOLID, 1000000, RGB(255, 255, 255));
+  SelectObject(c.dc, fat);
+  MoveToEx(c.dc, INT32_MIN, INT32_MIN, nullptr);
+  LineTo(c.dc, INT32_MAX, INT32_MAX);
+  EXPECT_TRUE(Ellipse(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+  const POINT far[3] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}};
+  EXPECT_TRUE(Polygon(c.dc, far, 3));
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(dots);
+  DeleteObject(fat);
+  HRGN r = CreateRoundRectRgn(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(PtInRegion(r, 0, 0));
+  DeleteObject(r);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Canvas.h"
 
 namespace {
@@ -145,6 +147,29 @@ TEST(Clip, IntersectClipRectAndClipBox) {
   EXPECT_EQ(IntersectClipRect(c.dc, 6, 6, 7, 7), NULLREGION);
   PatBlt(c.dc, 0, 0, 10, 10, WHITENESS);
   EXPECT_EQ(c.Count(0xFFFFFF), 0);
+}
+
+TEST(Region, RectangleDataRoundTrips) {
+  HRGN a = CreateRectRgn(0, 0, 4, 2);
+  HRGN b = CreateRectRgn(2, 1, 6, 3);
+  CombineRgn(a, a, b, RGN_OR);
+  DWORD need = GetRegionData(a, 0, nullptr);
+  EXPECT_EQ(need, sizeof(RGNDATAHEADER) + 3 * sizeof(RECT)) << "three bands of one span each";
+  std::vector<BYTE> buf(need);
+  RGNDATA* data = reinterpret_cast<RGNDATA*>(buf.data());
+  EXPECT_EQ(GetRegionData(a, need - 1, data), 0u);
+  EXPECT_EQ(GetRegionData(a, need, data), need);
+  EXPECT_EQ(data->rdh.nCount, 3u);
+  RECT box{0, 0, 6, 3};
+  EXPECT_TRUE(EqualRect(&data->rdh.rcBound, &box));
+  HRGN copy = ExtCreateRegion(nullptr, need, data);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(EqualRgn(copy, a));
+  data->rdh.nCount = 1000;
+  EXPECT_EQ(ExtCreateRegion(nullptr, need, data), nullptr) << "more rectangles than bytes";
+  DeleteObject(a);
+  DeleteObject(b);
+  DeleteObject(copy);
 }
 
 TEST(Region, FillFrameAndInvert) {

@@ -16,6 +16,23 @@
 #define COMPLEXREGION 3
 #define RGN_ERROR ERROR
 
+#define RDH_RECTANGLES 1
+
+struct RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+};
+struct RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+};
+typedef RGNDATA* LPRGNDATA;
+struct XFORM;
+static_assert(sizeof(RGNDATAHEADER) == 32, "RGNDATAHEADER");
+
 extern "C" {
 
 PLATGDI_API HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -31,6 +48,10 @@ PLATGDI_API BOOL EqualRgn(HRGN a, HRGN b);
 PLATGDI_API BOOL PtInRegion(HRGN rgn, int x, int y);
 PLATGDI_API BOOL RectInRegion(HRGN rgn, const RECT* rect);
 PLATGDI_API int GetRgnBox(HRGN rgn, LPRECT rect);
+// The region's rectangles, top band first; with no buffer, the bytes needed.
+PLATGDI_API DWORD GetRegionData(HRGN rgn, DWORD count, LPRGNDATA data);
+// A region from rectangles; transforms are not supported (must be null).
+PLATGDI_API HRGN ExtCreateRegion(const XFORM* xform, DWORD count, const RGNDATA* data);
 PLATGDI_API BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
 PLATGDI_API BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height);
 PLATGDI_API BOOL InvertRgn(HDC hdc, HRGN rgn);
