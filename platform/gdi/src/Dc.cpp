@@ -360,89 +360,55 @@ int GetDeviceCaps(HDC hdc, int index) {
   }
 }
 
-#define PLATGDI_ATTR(SetName, GetName, Type, field, Invalid)   \
-  Type SetName(HDC hdc, Type value) {                           \
-    Dc* dc = DcOf(hdc);                                         \
-    if (!dc) return Invalid;                                    \
-    Type old = dc->st.field;                                    \
-    dc->st.field = value;                                       \
-    return old;                                                 \
-  }                                                             \
-  Type GetName(HDC hdc) {                                       \
-    Dc* dc = DcOf(hdc);                                         \
-    return dc ? dc->st.field : Invalid;                         \
-  }
+}  // extern "C"
 
-PLATGDI_ATTR(SetTextColor, GetTextColor, COLORREF, textColor, CLR_INVALID)
-PLATGDI_ATTR(SetBkColor, GetBkColor, COLORREF, bkColor, CLR_INVALID)
-PLATGDI_ATTR(SetTextAlign, GetTextAlign, UINT, textAlign, 0xFFFFFFFF)
-PLATGDI_ATTR(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, int(0x80000000))
+namespace {
 
-int SetBkMode(HDC hdc, int mode) {
+// The attribute setters answer the old value, or `invalid` for a bad DC or value.
+template <typename T>
+T SetField(HDC hdc, T DcState::*field, T value, bool valid, T invalid) {
   Dc* dc = DcOf(hdc);
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  int old = dc->st.bkMode;
-  dc->st.bkMode = mode;
+  if (!dc || !valid) return invalid;
+  T old = dc->st.*field;
+  dc->st.*field = value;
   return old;
 }
-int GetBkMode(HDC hdc) {
+
+template <typename T>
+T GetField(HDC hdc, T DcState::*field, T invalid) {
   Dc* dc = DcOf(hdc);
-  return dc ? dc->st.bkMode : 0;
+  return dc ? dc->st.*field : invalid;
 }
-int SetROP2(HDC hdc, int rop2) {
-  Dc* dc = DcOf(hdc);
-  if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-  int old = dc->st.rop2;
-  dc->st.rop2 = rop2;
-  return old;
+
+}  // namespace
+
+extern "C" {
+
+COLORREF SetTextColor(HDC hdc, COLORREF c) { return SetField(hdc, &DcState::textColor, c, true, CLR_INVALID); }
+COLORREF GetTextColor(HDC hdc) { return GetField(hdc, &DcState::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC hdc, COLORREF c) { return SetField(hdc, &DcState::bkColor, c, true, CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) { return GetField(hdc, &DcState::bkColor, CLR_INVALID); }
+UINT SetTextAlign(HDC hdc, UINT a) { return SetField(hdc, &DcState::textAlign, a, true, 0xFFFFFFFFu); }
+UINT GetTextAlign(HDC hdc) { return GetField(hdc, &DcState::textAlign, 0xFFFFFFFFu); }
+int SetTextCharacterExtra(HDC hdc, int e) { return SetField(hdc, &DcState::charExtra, e, true, int(0x80000000)); }
+int GetTextCharacterExtra(HDC hdc) { return GetField(hdc, &DcState::charExtra, int(0x80000000)); }
+int SetBkMode(HDC hdc, int m) { return SetField(hdc, &DcState::bkMode, m, m == TRANSPARENT || m == OPAQUE, 0); }
+int GetBkMode(HDC hdc) { return GetField(hdc, &DcState::bkMode, 0); }
+int SetROP2(HDC hdc, int r) { return SetField(hdc, &DcState::rop2, r, r >= R2_BLACK && r <= R2_WHITE, 0); }
+int GetROP2(HDC hdc) { return GetField(hdc, &DcState::rop2, 0); }
+int SetStretchBltMode(HDC hdc, int m) {
+  return SetField(hdc, &DcState::stretchMode, m, m >= BLACKONWHITE && m <= HALFTONE, 0);
 }
-int GetROP2(HDC hdc) {
-  Dc* dc = DcOf(hdc);
-  return dc ? dc->st.rop2 : 0;
-}
-int SetStretchBltMode(HDC hdc, int mode) {
-  Dc* dc = DcOf(hdc);
-  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = dc->st.stretchMode;
-  dc->st.stretchMode = mode;
-  return old;
-}
-int GetStretchBltMode(HDC hdc) {
-  Dc* dc = DcOf(hdc);
-  return dc ? dc->st.stretchMode : 0;
-}
-int SetPolyFillMode(HDC hdc, int mode) {
-  Dc* dc = DcOf(hdc);
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-  int old = dc->st.polyFill;
-  dc->st.polyFill = mode;
-  return old;
-}
-int GetPolyFillMode(HDC hdc) {
-  Dc* dc = DcOf(hdc);
-  return dc ? dc->st.polyFill : 0;
-}
+int GetStretchBltMode(HDC hdc) { return GetField(hdc, &DcState::stretchMode, 0); }
+int SetPolyFillMode(HDC hdc, int m) { return SetField(hdc, &DcState::polyFill, m, m == ALTERNATE || m == WINDING, 0); }
+int GetPolyFillMode(HDC hdc) { return GetField(hdc, &DcState::polyFill, 0); }
 int SetMapMode(HDC hdc, int mode) {
-  Dc* dc = DcOf(hdc);
-  if (!dc || mode != MM_TEXT) return 0;  // only MM_TEXT is drawn
-  return MM_TEXT;
+  // Only MM_TEXT is drawn.
+  return SetField(hdc, &DcState::mapMode, mode, mode == MM_TEXT, 0);
 }
-int GetMapMode(HDC hdc) { return DcOf(hdc) ? MM_TEXT : 0; }
-
-COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
-  Dc* dc = DcOf(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->st.dcBrushColor;
-  dc->st.dcBrushColor = color;
-  return old;
-}
-COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
-  Dc* dc = DcOf(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->st.dcPenColor;
-  dc->st.dcPenColor = color;
-  return old;
-}
+int GetMapMode(HDC hdc) { return GetField(hdc, &DcState::mapMode, 0); }
+COLORREF SetDCBrushColor(HDC hdc, COLORREF c) { return SetField(hdc, &DcState::dcBrushColor, c, true, CLR_INVALID); }
+COLORREF SetDCPenColor(HDC hdc, COLORREF c) { return SetField(hdc, &DcState::dcPenColor, c, true, CLR_INVALID); }
 
 namespace {
 

@@ -169,6 +169,25 @@ void PaintShape(Dc* dc, const RegionData& outer, const RegionData& inner) {
   if (!PenNull(dc)) PaintRegion(dc, RegionData::Combine(outer, inner, RGN_DIFF), SolidPattern(PenColor(dc)), rop);
 }
 
+// A closed shape: `shape(rect, inset, clipBox)` gives the shape inset by
+// `inset` pixels, built on the clip box's rows only.
+template <typename Shape>
+BOOL DrawShape(HDC hdc, int left, int top, int right, int bottom, Shape shape) {
+  Dc* dc = LookupDc(hdc);
+  if (!dc) return FALSE;
+  RECT r = SurfaceRect(dc, left, top, right, bottom);
+  LONG w = PenWidth(dc);
+  if (w == 0) {
+    // Without a pen the shape is one pixel smaller to the right and below.
+    --r.right;
+    --r.bottom;
+  }
+  if (r.left >= r.right || r.top >= r.bottom) return TRUE;
+  RECT box = dc->Clip().Box();
+  PaintShape(dc, shape(r, 0, box), shape(r, w, box));
+  return TRUE;
+}
+
 void Edge(Dc* dc, const RECT& r, COLORREF lt, COLORREF rb) {
   if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
   FillSolid(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, lt);
@@ -234,53 +253,22 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-  Dc* dc = LookupDc(hdc);
-  if (!dc) return FALSE;
-  RECT r = SurfaceRect(dc, left, top, right, bottom);
-  LONG w = PenWidth(dc);
-  if (w == 0) {
-    // Without a pen the shape is one pixel smaller to the right and below.
-    --r.right;
-    --r.bottom;
-  }
-  if (r.left >= r.right || r.top >= r.bottom) return TRUE;
-  RegionData outer(r);
-  RegionData inner(RECT{r.left + w, r.top + w, r.right - w, r.bottom - w});
-  PaintShape(dc, outer, inner);
-  return TRUE;
+  return DrawShape(hdc, left, top, right, bottom, [](const RECT& r, LONG in, const RECT&) {
+    return RegionData(RECT{r.left + in, r.top + in, r.right - in, r.bottom - in});
+  });
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
-  Dc* dc = LookupDc(hdc);
-  if (!dc) return FALSE;
-  RECT r = SurfaceRect(dc, left, top, right, bottom);
-  LONG w = PenWidth(dc);
-  if (w == 0) {
-    --r.right;
-    --r.bottom;
-  }
-  RECT box = dc->Clip().Box();
-  RegionData outer = RegionData::RoundRect(r.left, r.top, r.right, r.bottom, width, height, box.top, box.bottom);
-  RegionData inner = RegionData::RoundRect(r.left + w, r.top + w, r.right - w, r.bottom - w, width - 2 * w,
-                                           height - 2 * w, box.top, box.bottom);
-  PaintShape(dc, outer, inner);
-  return TRUE;
+  return DrawShape(hdc, left, top, right, bottom, [&](const RECT& r, LONG in, const RECT& box) {
+    return RegionData::RoundRect(r.left + in, r.top + in, r.right - in, r.bottom - in, width - 2 * in,
+                                 height - 2 * in, box.top, box.bottom);
+  });
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
-  Dc* dc = LookupDc(hdc);
-  if (!dc) return FALSE;
-  RECT r = SurfaceRect(dc, left, top, right, bottom);
-  LONG w = PenWidth(dc);
-  if (w == 0) {
-    --r.right;
-    --r.bottom;
-  }
-  RECT box = dc->Clip().Box();
-  RegionData outer = RegionData::Ellipse(r.left, r.top, r.right, r.bottom, box.top, box.bottom);
-  RegionData inner = RegionData::Ellipse(r.left + w, r.top + w, r.right - w, r.bottom - w, box.top, box.bottom);
-  PaintShape(dc, outer, inner);
-  return TRUE;
+  return DrawShape(hdc, left, top, right, bottom, [](const RECT& r, LONG in, const RECT& box) {
+    return RegionData::Ellipse(r.left + in, r.top + in, r.right - in, r.bottom - in, box.top, box.bottom);
+  });
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {

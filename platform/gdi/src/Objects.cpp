@@ -249,10 +249,8 @@ bool SaneSize(LONG w, LONG h, int bpp, LONG* stride, size_t* bytes, bool dword) 
 
 }  // namespace
 
-Bitmap* NewBitmap(LONG w, LONG h, int bpp, bool mono) {
-  LONG stride;
-  size_t bytes;
-  if (!SaneSize(w, h, bpp, &stride, &bytes, false)) return nullptr;
+// A bitmap with `bytes` of zeroed pixel memory; null when either is short.
+static Bitmap* AllocBitmap(size_t bytes) {
   Bitmap* b = new (std::nothrow) Bitmap();
   if (!b) return nullptr;
   b->s.bits = static_cast<BYTE*>(std::calloc(1, bytes));
@@ -260,6 +258,15 @@ Bitmap* NewBitmap(LONG w, LONG h, int bpp, bool mono) {
     delete b;
     return nullptr;
   }
+  return b;
+}
+
+Bitmap* NewBitmap(LONG w, LONG h, int bpp, bool mono) {
+  LONG stride;
+  size_t bytes;
+  if (!SaneSize(w, h, bpp, &stride, &bytes, false)) return nullptr;
+  Bitmap* b = AllocBitmap(bytes);
+  if (!b) return nullptr;
   b->s.width = w;
   b->s.height = h;
   b->s.bpp = bpp;
@@ -275,13 +282,8 @@ Bitmap* NewDibBitmap(const BITMAPINFO* bmi, UINT usage, const Dc* dc) {
   LONG stride;
   size_t bytes;
   if (!SaneSize(f.width, f.height, f.bpp, &stride, &bytes, true)) return nullptr;
-  Bitmap* b = new (std::nothrow) Bitmap();
+  Bitmap* b = AllocBitmap(bytes);
   if (!b) return nullptr;
-  b->s.bits = static_cast<BYTE*>(std::calloc(1, bytes));
-  if (!b->s.bits) {
-    delete b;
-    return nullptr;
-  }
   b->dib = true;
   b->s.width = f.width;
   b->s.height = f.height;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Canvas.h"
@@ -42,12 +43,18 @@ TEST_P(CombineTest, EveryMode) {
   DeleteObject(d);
 }
 
+std::string ModeName(const ::testing::TestParamInfo<CombineCase>& info) {
+  static const char* const kNames[] = {"", "And", "Or", "Xor", "Diff", "Copy"};
+  return kNames[info.param.mode];
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CombineTest,
                          ::testing::Values(CombineCase{RGN_AND, SIMPLEREGION, {2, 2, 4, 4}, 4, false, true, false},
                                            CombineCase{RGN_OR, COMPLEXREGION, {0, 0, 6, 6}, 28, true, true, true},
                                            CombineCase{RGN_XOR, COMPLEXREGION, {0, 0, 6, 6}, 24, true, false, true},
                                            CombineCase{RGN_DIFF, COMPLEXREGION, {0, 0, 4, 4}, 12, true, false, false},
-                                           CombineCase{RGN_COPY, SIMPLEREGION, {0, 0, 4, 4}, 16, true, true, false}));
+                                           CombineCase{RGN_COPY, SIMPLEREGION, {0, 0, 4, 4}, 16, true, true, false}),
+                         ModeName);
 
 TEST(Region, DisjointAndEmptyResults) {
   HRGN a = CreateRectRgn(0, 0, 2, 2);
