@@ -242,7 +242,11 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     std::lock_guard<std::mutex> lock(HookLock());
     end = Hooks().endPaint;
   }
-  ReleaseDC(hwnd, paint->hdc);
+  // The paint DC goes without the `released` call: `endPaint` stands for it.
+  if (Dc* dc = DcOf(paint->hdc); dc && dc->kind == DcKind::Window) {
+    Unregister(dc);
+    delete dc;
+  }
   if (end) end(hwnd);
   return TRUE;
 }

@@ -441,11 +441,8 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
                        UINT usage) {
   if (!header) return nullptr;
   LONG h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-  HBITMAP bm = nullptr;
-  if (header->biBitCount == 1)
-    bm = CreateBitmap(header->biWidth, h, 1, 1, nullptr);
-  else
-    bm = hdc ? CreateCompatibleBitmap(hdc, header->biWidth, h) : CreateBitmap(header->biWidth, h, 1, 32, nullptr);
+  // The bitmap takes the DC's format, whatever the DIB's.
+  HBITMAP bm = hdc ? CreateCompatibleBitmap(hdc, header->biWidth, h) : CreateBitmap(header->biWidth, h, 1, 32, nullptr);
   if (bm && (init & CBM_INIT) && bits && bmi) SetDIBits(hdc, bm, 0, UINT(h), bits, bmi, usage);
   return bm;
 }

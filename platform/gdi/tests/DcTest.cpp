@@ -147,7 +147,10 @@ TEST(WindowDc, DrawsAtTheWindowOriginInsideTheVisibleArea) {
   PatBlt(dc, 0, 0, 4, 4, BLACKNESS);
   EXPECT_EQ(FakeWindow::pixels[3 * 8 + 3] & 0xFFFFFF, 0u);
   EXPECT_EQ(FakeWindow::pixels[4 * 8 + 4] & 0xFFFFFF, 0xFFFFFFu) << "outside the paint rectangle";
+  int releasedBefore = FakeWindow::released;
   EndPaint(hwnd, &ps);
+  EXPECT_EQ(FakeWindow::released, releasedBefore) << "EndPaint reports through endPaint only";
+  EXPECT_EQ(GetObjectType(ps.hdc), 0u);
   DeleteObject(ex);
   DeleteObject(FakeWindow::visible);
   PlatSetWindowDCHooks(nullptr);

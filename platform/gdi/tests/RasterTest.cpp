@@ -480,3 +480,37 @@ TEST(SixteenBit, BlitsPackAndUnpack565) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dib, CreateDIBitmapTakesTheDcFormatAndTheBits) {
+  // A 1-bit DIB, 2 x 1, palette red and blue, pixels 0 1.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD c[2];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 2;
+  info.h.biHeight = 1;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  info.c[0] = RGBQUAD{0, 0, 255, 0};
+  info.c[1] = RGBQUAD{255, 0, 0, 0};
+  const BYTE bits[4] = {0x40, 0, 0, 0};
+  HDC screen = GetDC(nullptr);
+  HBITMAP b = CreateDIBitmap(screen, &info.h, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(b, nullptr);
+  BITMAP bm{};
+  GetObject(b, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 32);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 255));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(b);
+}
+
+}  // namespace
