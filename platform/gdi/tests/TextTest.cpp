@@ -176,6 +176,46 @@ TEST_F(TextTest, DrawTextCalcRectLinesAndPrefixes) {
   EXPECT_GT(withLine.bottom, without.bottom);
 }
 
+TEST_F(TextTest, DrawTextTabsAndBreaks) {
+  TEXTMETRIC tm{};
+  GetTextMetrics(c.dc, &tm);
+  RECT r{0, 0, 1000, 0};
+  // Tabs stop every 8 average character widths, or as DT_TABSTOP says.
+  DrawText(c.dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+  EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + Extent("b").cx);
+  r = RECT{0, 0, 1000, 0};
+  DRAWTEXTPARAMS params{sizeof(DRAWTEXTPARAMS), 4, 0, 0, 0};
+  char text[] = "a\tb";
+  DrawTextEx(c.dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS, &params);
+  EXPECT_EQ(r.right, 4 * tm.tmAveCharWidth + Extent("b").cx);
+  EXPECT_EQ(params.uiLengthDrawn, 3u);
+  // DT_TABSTOP takes the count from the format's second byte, so those bits
+  // are not flags: 0x400 there is not DT_CALCRECT, and the text is drawn.
+  r = RECT{0, 0, 200, 40};
+  DrawText(c.dc, "a\tb", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+  EXPECT_EQ(r.right, 200);
+  RECT ink = Ink(c, 0xFFFFFF);
+  EXPECT_GE(ink.right, 4 * tm.tmAveCharWidth + 1);
+  EXPECT_LE(ink.right, 4 * tm.tmAveCharWidth + Extent("b").cx);
+  PatBlt(c.dc, 0, 0, 200, 80, WHITENESS);
+  // A word longer than the line stays whole, unless the edit-control rule breaks it.
+  LONG narrow = Extent("Wav").cx;
+  r = RECT{0, 0, narrow, 0};
+  EXPECT_EQ(DrawText(c.dc, "Waveform", -1, &r, DT_CALCRECT | DT_WORDBREAK), tm.tmHeight);
+  EXPECT_EQ(r.right, Extent("Waveform").cx) << "the rectangle widens to the word";
+  r = RECT{0, 0, narrow, 0};
+  EXPECT_GE(DrawText(c.dc, "Waveform", -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL), 3 * tm.tmHeight);
+  EXPECT_LE(r.right, narrow);
+  // Spaces at a break are dropped, and an explicit line break still counts.
+  r = RECT{0, 0, Extent("one two").cx, 0};
+  EXPECT_EQ(DrawText(c.dc, "one two   three\nfour", -1, &r, DT_CALCRECT | DT_WORDBREAK), 3 * tm.tmHeight);
+  EXPECT_EQ(r.right, Extent("one two").cx);
+  // An empty text is one empty line.
+  r = RECT{5, 5, 100, 5};
+  EXPECT_EQ(DrawText(c.dc, "", 0, &r, DT_CALCRECT), tm.tmHeight);
+  EXPECT_EQ(r.right, 5);
+}
+
 TEST_F(TextTest, DrawTextPlacesAndClips) {
   RECT r{20, 10, 180, 70};
   int h = DrawText(c.dc, "Centre", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
