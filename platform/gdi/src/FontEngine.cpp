@@ -106,9 +106,10 @@ FontInstance* Build(const Resolved& r, const LOGFONTA& lf, bool wantBold, bool w
   TT_HoriHeader* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   if (hhea) lineGap = std::max<long>(0, hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender)));
   // A positive height is the cell height, a negative one the em height.
-  LONG h = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-  LONG ppem = h < 0 ? -h : std::max<LONG>(1, LONG(std::lround(double(h) * upem / double(winAscent + winDescent))));
-  ppem = std::min<LONG>(ppem, 2048);
+  int64_t h = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+  double cell = double(std::max<long>(1, winAscent + winDescent));
+  int64_t em = h < 0 ? -h : std::max<int64_t>(1, std::llround(double(h) * double(upem) / cell));
+  LONG ppem = LONG(std::min<int64_t>(em, 2048));
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
   fi->face = face;
   fi->family = r.family;

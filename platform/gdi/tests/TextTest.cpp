@@ -301,6 +301,20 @@ TEST_F(TextTest, EnumeratesFamiliesAndStyles) {
   EXPECT_EQ(stops, 1);
 }
 
+TEST(TextExtremes, HugeAndTinyHeightsStayBounded) {
+  Canvas c(20, 20, 0x00FFFFFF);
+  for (LONG h : {INT32_MIN, -1, 1, INT32_MAX}) {
+    HFONT f = CreateFont(h, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(c.dc, f);
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(c.dc, &tm)) << h;
+    EXPECT_GT(tm.tmHeight, 0) << h;
+    EXPECT_TRUE(TextOut(c.dc, 0, 0, "A", 1)) << h;
+    SelectObject(c.dc, old);
+    DeleteObject(f);
+  }
+}
+
 TEST(TextOnOtherSurfaces, MonochromeAndEightBitTargetsTakeText) {
   HBITMAP mono = CreateBitmap(60, 20, 1, 1, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
