@@ -16,3 +16,4 @@
 #define IDS_UNICODE 17
 #define IDS_EMPTY 18
 #define IDS_FAR 4000
+#define IDR_GERMAN 600
