@@ -395,6 +395,8 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   if (!fi) return FALSE;
   *metrics = fi->tm;
   const LOGFONTA& lf = dc->st.font->log;
+  // Instances are shared between fonts that draw alike; these come from the font itself.
+  if (lf.lfWeight) metrics->tmWeight = lf.lfWeight;
   metrics->tmItalic = lf.lfItalic ? 1 : 0;
   metrics->tmUnderlined = lf.lfUnderline ? 1 : 0;
   metrics->tmStruckOut = lf.lfStrikeOut ? 1 : 0;
