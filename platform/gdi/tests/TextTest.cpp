@@ -253,6 +253,49 @@ TEST_F(TextTest, DrawTextPlacesAndClips) {
   EXPECT_GT(Ink(c, 0xFFFFFF).right, 40);
 }
 
+TEST_F(TextTest, EllipsesShortenAtTheEndAtAWordOrBeforeTheFileName) {
+  // Each case draws in a box one pixel narrower than the text, so it must
+  // shorten, and compares with the text it should have become.
+  struct Case {
+    const char* text;
+    UINT flag;
+    const char* shown;  // what it becomes, where the test knows it
+  } cases[] = {
+      {"Recording level", DT_END_ELLIPSIS, nullptr},
+      {"Recording level", DT_WORD_ELLIPSIS, "Recording ..."},
+      {"/home/user/music/take.wav", DT_PATH_ELLIPSIS, nullptr},
+  };
+  for (const Case& k : cases) {
+    LONG full = Extent(k.text).cx;
+    RECT r{0, 0, full - 1, 40};
+    PatBlt(c.dc, 0, 0, 200, 80, WHITENESS);
+    DrawText(c.dc, k.text, -1, &r, DT_SINGLELINE | DT_NOPREFIX | k.flag);
+    RECT ink = Ink(c, 0xFFFFFF);
+    EXPECT_LE(ink.right, full - 1) << k.text;
+    std::string drawn = c.Picture(0xFFFFFF);
+    if (k.shown) {
+      PatBlt(c.dc, 0, 0, 200, 80, WHITENESS);
+      TextOut(c.dc, 0, 0, k.shown, int(strlen(k.shown)));
+      EXPECT_EQ(drawn, c.Picture(0xFFFFFF)) << k.text;
+    }
+    if (k.flag == DT_PATH_ELLIPSIS) {
+      // The file name survives whole at the right: "/home/user/mus.../take.wav".
+      std::string text = k.text;
+      std::string tail = text.substr(text.rfind('/'));
+      bool found = false;
+      for (size_t n = text.rfind('/'); n > 0 && !found; --n) {
+        std::string candidate = text.substr(0, n) + "..." + tail;
+        if (Extent(candidate.c_str()).cx > full - 1) continue;
+        PatBlt(c.dc, 0, 0, 200, 80, WHITENESS);
+        TextOut(c.dc, 0, 0, candidate.c_str(), int(candidate.size()));
+        found = c.Picture(0xFFFFFF) == drawn;
+        break;
+      }
+      EXPECT_TRUE(found) << "the longest head that fits, then the dots, then the file name";
+    }
+  }
+}
+
 TEST_F(TextTest, Utf8IsOneCharacterPerCodePoint) {
   // "é" is two bytes; both report the extent after the whole character.
   const char* s = "\xC3\xA9t\xC3\xA9";
