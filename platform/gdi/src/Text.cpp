@@ -463,7 +463,7 @@ int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM par
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
     }
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pat, os);
+    FcFontSet* set = FcFontList(FontConfig(), pat, os);
     if (set) {
       for (int i = 0; i < set->nfont; ++i) {
         FcChar8* fam = nullptr;
