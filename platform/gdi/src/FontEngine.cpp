@@ -36,6 +36,7 @@ struct ConfigHolder {
   ConfigHolder() : config(FcInitLoadConfigAndFonts()) {}
   ~ConfigHolder() {
     if (config) FcConfigDestroy(config);
+    config = nullptr;
   }
   FcConfig* config;
 };
