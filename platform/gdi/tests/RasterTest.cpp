@@ -558,3 +558,30 @@ TEST(Dib, CreateDIBitmapTakesTheDcFormatAndTheBits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dib, GetDIBitsToOneBitFillsTheColourTable) {
+  Canvas c(3, 2, 0x00FFFFFF);
+  c.Set(1, 0, 0);
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[2];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 3;
+  info.h.biHeight = 2;  // bottom-up: the first row out is the bottom row
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  BYTE out[8] = {};
+  SelectObject(c.dc, c.old);  // not selected while read
+  EXPECT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, out, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 2);
+  c.old = SelectObject(c.dc, c.bitmap);
+  EXPECT_EQ(info.colors[0].rgbRed, 0);
+  EXPECT_EQ(info.colors[1].rgbRed, 255);
+  EXPECT_EQ(info.h.biSizeImage, 8u) << "two rows of 4 bytes";
+  EXPECT_EQ(out[0] & 0xE0, 0xE0) << "bottom row all white";
+  EXPECT_EQ(out[4] & 0xE0, 0xA0) << "top row white, black, white";
+}
+
+}  // namespace
