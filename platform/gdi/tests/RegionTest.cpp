@@ -258,6 +258,27 @@ TEST(Region, FillFrameAndInvert) {
             ".#..#.\n"
             ".####.\n"
             "......\n");
+  // Two pixels wide around an L shape, inside corner included.
+  Canvas l(12, 12, 0);
+  HRGN shape = CreateRectRgn(0, 0, 12, 6);
+  HRGN leg = CreateRectRgn(0, 6, 6, 12);
+  CombineRgn(shape, shape, leg, RGN_OR);
+  FrameRgn(l.dc, shape, red, 2, 2);
+  EXPECT_EQ(l.Picture(0),
+            "############\n"
+            "############\n"
+            "##........##\n"
+            "##........##\n"
+            "##..########\n"
+            "##..########\n"
+            "##..##......\n"
+            "##..##......\n"
+            "##..##......\n"
+            "##..##......\n"
+            "######......\n"
+            "######......\n");
+  DeleteObject(shape);
+  DeleteObject(leg);
   EXPECT_TRUE(InvertRgn(c.dc, r));
   EXPECT_EQ(c.At(2, 2), 0xFFFFFFu);
   EXPECT_EQ(c.At(1, 1), 0x00FFFFu);
