@@ -585,3 +585,36 @@ TEST(Dib, GetDIBitsToOneBitFillsTheColourTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dib, PaletteIndicesReferToTheDefaultPalette) {
+  struct {
+    BITMAPINFOHEADER h;
+    WORD indices[2];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 2;
+  info.h.biHeight = -1;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  info.indices[0] = 13;  // red
+  info.indices[1] = 9;   // sky blue
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  static_cast<BYTE*>(bits)[0] = 0x40;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(166, 202, 240));
+  BITMAPINFO out{};
+  out.bmiHeader = info.h;
+  BYTE outBits[4];
+  EXPECT_EQ(GetDIBits(dc, dib, 0, 1, outBits, &out, DIB_PAL_COLORS), 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+
+}  // namespace
