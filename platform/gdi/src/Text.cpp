@@ -446,6 +446,10 @@ int GetTextFaceA(HDC hdc, int count, LPSTR face) {
   return int(n + 1);
 }
 
+int GetTextCharset(HDC hdc) {
+  return LookupDc(hdc) ? ANSI_CHARSET : DEFAULT_CHARSET;
+}
+
 int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM param, DWORD flags) {
   if (!LookupDc(hdc) || !font || !proc) return 0;
   if (font->lfCharSet != DEFAULT_CHARSET && font->lfCharSet != ANSI_CHARSET) return 1;

@@ -62,6 +62,8 @@ TEST_F(TextTest, MetricsFollowTheRequestedHeight) {
   EXPECT_LE(std::abs(tm.tmHeight - 20), 1) << "a positive height is the cell height";
   SelectObject(c.dc, font);
   DeleteObject(cell);
+  EXPECT_EQ(GetTextCharset(c.dc), ANSI_CHARSET) << "a DEFAULT_CHARSET font is drawn as ANSI";
+  EXPECT_EQ(GetTextCharset(nullptr), DEFAULT_CHARSET);
   char face[LF_FACESIZE];
   EXPECT_EQ(GetTextFace(c.dc, LF_FACESIZE, face), int(strlen("MS Sans Serif") + 1));
   EXPECT_STREQ(face, "MS Sans Serif");
