@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Canvas.h"
 
@@ -375,6 +378,39 @@ TEST(TextOnOtherSurfaces, MonochromeAndEightBitTargetsTakeText) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(mono);
+}
+
+}  // namespace
+
+namespace {
+
+// Threads that draw at once share the stock fonts and the glyph cache; each
+// must get the picture a single thread gets.
+TEST(TextThreads, ConcurrentDrawingMatchesSerialDrawing) {
+  auto draw = [](std::string* picture) {
+    Canvas c(160, 20, 0x00FFFFFF);
+    // A size nothing else uses, so the threads fill its glyph cache together.
+    HFONT font = CreateFont(-17, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    RECT r{0, 0, 160, 20};
+    for (int i = 0; i < 20; ++i) {
+      PatBlt(c.dc, 0, 0, 160, 20, WHITENESS);
+      char text[32];
+      std::snprintf(text, sizeof(text), "Take %02d: 0123456789", i);
+      DrawText(c.dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER);
+    }
+    *picture = c.Picture(0xFFFFFF);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+  };
+  std::string results[4];
+  std::vector<std::thread> threads;
+  for (std::string& s : results) threads.emplace_back(draw, &s);
+  for (std::thread& t : threads) t.join();
+  std::string serial;
+  draw(&serial);
+  for (const std::string& s : results) EXPECT_EQ(s, serial);
 }
 
 }  // namespace
