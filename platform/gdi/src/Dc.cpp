@@ -507,10 +507,10 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
                   const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop) {
   Dc* d = DcOf(hdc);
   DibFormat f;
-  if (!d || !bits || !ReadDibFormat(bmi, &f)) return 0;
+  if (!d || !bits || !ReadDibFormat(bmi, &f, usage)) return 0;
   Surface s = WrapDib(f, bits);
   // Source rows count from the bottom of a bottom-up DIB.
-  LONG top = f.topDown ? srcY : f.height - srcY - srcHeight;
+  LONG top = f.topDown ? srcY : Dc::Saturate(int64_t(f.height) - srcY - srcHeight);
   POINT p = d->ToSurface(x, y);
   BlitSource bs{&s, d->st.bkColor, srcX, top, srcWidth, srcHeight};
   if (!Blit(d, p.x, p.y, width, height, &bs, rop)) return 0;
@@ -521,12 +521,13 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX
                       UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage) {
   Dc* d = DcOf(hdc);
   DibFormat f;
-  if (!d || !bits || !ReadDibFormat(bmi, &f) || lines == 0) return 0;
+  if (!d || !bits || !ReadDibFormat(bmi, &f, usage) || lines == 0 || width > INT32_MAX || height > INT32_MAX) return 0;
   if (lines > UINT(f.height)) lines = UINT(f.height);
   DibFormat part = f;
   part.height = LONG(lines);
   Surface s = WrapDib(part, bits);
-  LONG top = f.topDown ? srcY - LONG(startScan) : LONG(startScan) + LONG(lines) - srcY - LONG(height);
+  LONG top = Dc::Saturate(f.topDown ? int64_t(srcY) - int64_t(startScan)
+                                     : int64_t(startScan) + int64_t(lines) - srcY - int64_t(height));
   POINT p = d->ToSurface(x, y);
   BlitSource bs{&s, d->st.bkColor, srcX, top, LONG(width), LONG(height)};
   if (!Blit(d, p.x, p.y, LONG(width), LONG(height), &bs, SRCCOPY)) return 0;
@@ -582,6 +583,8 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBI
     }
     return b->s.height;
   }
+  // A table of palette indices cannot describe our colours.
+  if (usage == DIB_PAL_COLORS && h.biBitCount <= 8) return 0;
   if (h.biCompression == BI_RGB && h.biWidth > 0 && h.biHeight != 0 && h.biBitCount <= 8) {
     // Fill the colour table first so the format can be read.
     std::vector<RGBQUAD> pal = (b->s.bpp == h.biBitCount) ? b->s.palette : DefaultPalette(h.biBitCount);
@@ -613,7 +616,7 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBI
 int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage) {
   Bitmap* b = LookupAs<Bitmap>(bitmap, OBJ_BITMAP);
   DibFormat f;
-  if (!b || !bits || !ReadDibFormat(bmi, &f)) return 0;
+  if (!b || !bits || !ReadDibFormat(bmi, &f, usage)) return 0;
   Surface line = WrapDib(f, bits);
   line.height = 1;
   line.topDown = true;

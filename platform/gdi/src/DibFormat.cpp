@@ -2,7 +2,17 @@
 
 namespace platgdi {
 
-bool ReadDibFormat(const BITMAPINFO* bmi, DibFormat* f) {
+const RGBQUAD* DefaultPaletteColors() {
+  static const RGBQUAD kColors[20] = {
+      {0, 0, 0, 0},       {0, 0, 128, 0},     {0, 128, 0, 0},     {0, 128, 128, 0},   {128, 0, 0, 0},
+      {128, 0, 128, 0},   {128, 128, 0, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {240, 202, 166, 0},
+      {240, 251, 255, 0}, {164, 160, 160, 0}, {128, 128, 128, 0}, {0, 0, 255, 0},     {0, 255, 0, 0},
+      {0, 255, 255, 0},   {255, 0, 0, 0},     {255, 0, 255, 0},   {255, 255, 0, 0},   {255, 255, 255, 0},
+  };
+  return kColors;
+}
+
+bool ReadDibFormat(const BITMAPINFO* bmi, DibFormat* f, UINT usage) {
   if (!bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return false;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || h.biPlanes != 1) return false;
@@ -44,8 +54,17 @@ bool ReadDibFormat(const BITMAPINFO* bmi, DibFormat* f) {
   if (f->bpp <= 8) {
     DWORD n = h.biClrUsed ? h.biClrUsed : (1u << f->bpp);
     if (n > (1u << f->bpp)) n = 1u << f->bpp;
-    const RGBQUAD* colors = reinterpret_cast<const RGBQUAD*>(after);
-    f->palette.assign(colors, colors + n);
+    if (usage == DIB_PAL_COLORS) {
+      const BYTE* idx = after;
+      for (DWORD i = 0; i < n; ++i) {
+        WORD v;
+        std::memcpy(&v, idx + i * 2, 2);
+        f->palette.push_back(DefaultPaletteColors()[v < 20 ? v : 0]);
+      }
+    } else {
+      const RGBQUAD* colors = reinterpret_cast<const RGBQUAD*>(after);
+      f->palette.assign(colors, colors + n);
+    }
   }
   return true;
 }

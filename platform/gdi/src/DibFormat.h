@@ -18,8 +18,12 @@ struct DibFormat {
   LONG stride = 0;
 };
 
-// FALSE for formats we do not draw: compressed, odd depths, odd masks.
-bool ReadDibFormat(const BITMAPINFO* bmi, DibFormat* f);
+// FALSE for formats we do not draw: compressed, odd depths, odd masks. With
+// DIB_PAL_COLORS the colour table holds WORD indices into the DC's palette,
+// which is always the default palette.
+bool ReadDibFormat(const BITMAPINFO* bmi, DibFormat* f, UINT usage = DIB_RGB_COLORS);
+// The 20 colours of the default palette.
+const RGBQUAD* DefaultPaletteColors();
 std::vector<RGBQUAD> DefaultPalette(int bpp);
 // A surface over caller-owned DIB bits (not freed).
 Surface WrapDib(const DibFormat& f, const void* bits);

@@ -325,7 +325,8 @@ BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos) {
 
 BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
   Dc* dc = LookupDc(hdc);
-  if (!dc || !rect) return FALSE;
+  // Diagonal edges are not drawn, and say so.
+  if (!dc || !rect || (flags & BF_DIAGONAL)) return FALSE;
   RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
   COLORREF outerLt = 0, outerRb = 0, innerLt = 0, innerRb = 0;
   bool outer = edge & BDR_OUTER, inner = edge & BDR_INNER;

@@ -32,6 +32,15 @@ FT_Library Library() {
   return lib;
 }
 
+struct ConfigHolder {
+  ConfigHolder() : config(FcInitLoadConfigAndFonts()) {}
+  ~ConfigHolder() {
+    if (config) FcConfigDestroy(config);
+    config = nullptr;
+  }
+  FcConfig* config;
+};
+
 bool EqualNoCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
     char x = *a, y = *b;
@@ -58,10 +67,10 @@ bool Resolve(const std::string& family, bool bold, bool italic, Resolved* out) {
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(FontConfig(), pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPattern* match = FcFontMatch(FontConfig(), pat, &result);
   FcPatternDestroy(pat);
   if (!match) return false;
   FcChar8* file = nullptr;
@@ -152,6 +161,11 @@ FontInstance* Build(const Resolved& r, const LOGFONTA& lf, bool wantBold, bool w
 }
 
 }  // namespace
+
+FcConfig* FontConfig() {
+  static ConfigHolder holder;
+  return holder.config;
+}
 
 std::string MapFaceName(const char* face, BYTE pitchAndFamily) {
   static const char* const kSans[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Tahoma", "Arial",

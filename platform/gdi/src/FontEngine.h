@@ -8,6 +8,8 @@
 
 #include "GdiInternal.h"
 
+struct _FcConfig;
+
 namespace platgdi {
 
 struct Glyph {
@@ -40,6 +42,9 @@ struct FontInstance {
 // GlyphOf, which serialises FreeType.
 FontInstance* Realise(Font* font);
 const Glyph& GlyphOf(FontInstance* fi, uint32_t codepoint);
+// The fontconfig configuration every lookup uses: loaded once, destroyed at
+// exit (the implicit default configuration never is).
+::_FcConfig* FontConfig();
 // Maps a Windows face name to the family fontconfig is asked for.
 std::string MapFaceName(const char* face, BYTE pitchAndFamily);
 // Decodes UTF-8; bad bytes become U+FFFD.

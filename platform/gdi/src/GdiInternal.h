@@ -144,7 +144,10 @@ struct Dc : Object {
   void Invalidate() { clipValid = false; }
   // Coordinates saturate at +-2^30, far outside any surface, so that sums
   // of them never overflow.
-  static LONG Saturate(int64_t v) { return LONG(v < -(1 << 30) ? -(1 << 30) : v > (1 << 30) ? (1 << 30) : v); }
+  static LONG Saturate(int64_t v) {
+    constexpr int64_t kMax = (int64_t(1) << 30) - 1;
+    return LONG(v < -kMax ? -kMax : v > kMax ? kMax : v);
+  }
   POINT ToDevice(LONG x, LONG y) const {
     return POINT{Saturate(int64_t(x) - st.windowOrg.x + st.viewportOrg.x),
                  Saturate(int64_t(y) - st.windowOrg.y + st.viewportOrg.y)};

@@ -152,9 +152,12 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int width, int height, UINT step
   }
   POINT p = dc->ToSurface(x, y);
   // The mask's 0 bits are black and 1 bits white, whatever the DC's colours.
+  // Sizes change by the nearest pixel.
   COLORREF text = dc->st.textColor, bk = dc->st.bkColor;
+  int stretchMode = dc->st.stretchMode;
   dc->st.textColor = RGB(0, 0, 0);
   dc->st.bkColor = RGB(255, 255, 255);
+  dc->st.stretchMode = COLORONCOLOR;
   const Surface& ms = icon->mask->s;
   bool both = (flags & DI_NORMAL) == DI_NORMAL;
   if ((flags & DI_IMAGE) && icon->color && HasAlpha(icon->color->s)) {
@@ -172,6 +175,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int width, int height, UINT step
   }
   dc->st.textColor = text;
   dc->st.bkColor = bk;
+  dc->st.stretchMode = stretchMode;
   return TRUE;
 }
 

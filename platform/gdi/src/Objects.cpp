@@ -278,7 +278,7 @@ Bitmap* NewBitmap(LONG w, LONG h, int bpp, bool mono) {
 
 Bitmap* NewDibBitmap(const BITMAPINFO* bmi, UINT usage, const Dc* dc) {
   DibFormat f;
-  if (!ReadDibFormat(bmi, &f)) return nullptr;
+  if (!ReadDibFormat(bmi, &f, usage)) return nullptr;
   LONG stride;
   size_t bytes;
   if (!SaneSize(f.width, f.height, f.bpp, &stride, &bytes, true)) return nullptr;

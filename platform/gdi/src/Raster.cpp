@@ -396,7 +396,43 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
   b.Reserve(std::max<LONG>(vw, 1));
   std::vector<uint32_t> srow(s ? size_t(s->width) : 0);
   std::vector<uint8_t> smask(transparent ? size_t(vw) : 0);
-  bool plainCopy = s && code == 0xCC && s->bpp == 32 && dst->bpp == 32 && !transparent && !colorToMono;
+  // Shrinking in any mode but COLORONCOLOR combines all the source pixels
+  // under a destination pixel: AND (BLACKONWHITE), OR (WHITEONBLACK) or
+  // their average (HALFTONE). Each destination pixel covers a box of source
+  // pixels; along an axis that does not shrink the box is the nearest pixel.
+  int stretchMode = dc->st.stretchMode;
+  bool combineX = needSrc && stretchMode != COLORONCOLOR && SW > W;
+  bool combineY = needSrc && stretchMode != COLORONCOLOR && SH > H;
+  std::vector<LONG> xlo, xhi, ylo, yhi;
+  auto boxes = [&](bool combine, int64_t v0, int64_t origin, int64_t size, int64_t srcOrigin, int64_t srcSize,
+                   bool flip, LONG count, LONG limit, const std::vector<LONG>& nearest, std::vector<LONG>& lo,
+                   std::vector<LONG>& hi) {
+    lo.resize(size_t(count));
+    hi.resize(size_t(count));
+    for (LONG i = 0; i < count; ++i) {
+      if (!combine) {
+        lo[size_t(i)] = nearest[size_t(i)];
+        hi[size_t(i)] = nearest[size_t(i)] + 1;
+        continue;
+      }
+      int64_t d = v0 - origin + i;
+      int64_t a = (d * srcSize) / size, b = std::max(a + 1, ((d + 1) * srcSize) / size);
+      if (flip) {
+        int64_t t = srcSize - b;
+        b = srcSize - a;
+        a = t;
+      }
+      lo[size_t(i)] = LONG(std::clamp<int64_t>(srcOrigin + a, 0, limit - 1));
+      hi[size_t(i)] = LONG(std::clamp<int64_t>(srcOrigin + b, lo[size_t(i)] + 1, limit));
+    }
+  };
+  if (combineX || combineY) {
+    boxes(combineX, vx0, X, W, SX, SW, flipX, vw, s->width, xmap, xlo, xhi);
+    boxes(combineY, vy0, Y, H, SY, SH, flipY, vh, s->height, ymap, ylo, yhi);
+  }
+  std::vector<uint32_t> sums;
+  bool plainCopy = s && code == 0xCC && s->bpp == 32 && dst->bpp == 32 && !transparent && !colorToMono &&
+                   !combineX && !combineY;
   clip.ForEachRectIn(area, [&](const RECT& r) {
     LONG n = r.right - r.left;
     const LONG* map = needSrc ? &xmap[size_t(r.left - ox)] : nullptr;
@@ -427,7 +463,53 @@ bool Blit(Dc* dc, LONG x, LONG y, LONG w, LONG h, const BlitSource* src, DWORD r
       if (s) {
         LONG srcY = ymap[size_t(yy - oy)];
         LONG first = map[0];
-        if (identityX && s->bpp == 32 && !colorToMono && !transparent) {
+        if (combineX || combineY) {
+          uint32_t* out = b.s.data();
+          size_t base = size_t(r.left - ox);
+          // The boxes move one way along the row (backwards when mirrored).
+          size_t last = base + size_t(n) - 1;
+          LONG lo = std::min(xlo[base], xlo[last]), hi = std::max(xhi[base], xhi[last]);
+          bool average = stretchMode == HALFTONE;
+          uint32_t start = stretchMode == WHITEONBLACK ? 0u : 0xFFFFFFFFu;
+          if (average) sums.assign(size_t(n) * 5, 0u);
+          for (LONG i = 0; i < n; ++i) out[i] = start;
+          for (LONG sy = ylo[size_t(yy - oy)]; sy < yhi[size_t(yy - oy)]; ++sy) {
+            s->ReadRow(lo, sy, hi - lo, srow.data());
+            for (LONG i = 0; i < n; ++i) {
+              for (LONG sx = xlo[base + size_t(i)]; sx < xhi[base + size_t(i)]; ++sx) {
+                uint32_t v = srow[size_t(sx - lo)];
+                if (average) {
+                  uint32_t* acc = &sums[size_t(i) * 5];
+                  acc[0] += v & 0xFF;
+                  acc[1] += (v >> 8) & 0xFF;
+                  acc[2] += (v >> 16) & 0xFF;
+                  acc[3] += v >> 24;
+                  acc[4] += 1;
+                } else if (stretchMode == WHITEONBLACK) {
+                  out[i] |= v;
+                } else {
+                  out[i] &= v;
+                }
+              }
+            }
+          }
+          if (average)
+            for (LONG i = 0; i < n; ++i) {
+              const uint32_t* acc = &sums[size_t(i) * 5];
+              uint32_t c = acc[4], half = c / 2;
+              out[i] = ((acc[0] + half) / c) | (((acc[1] + half) / c) << 8) | (((acc[2] + half) / c) << 16) |
+                       (((acc[3] + half) / c) << 24);
+            }
+          if (monoToColor)
+            for (LONG i = 0; i < n; ++i) out[i] = (out[i] & 0xFFFFFF) ? bkRgb : textRgb;
+          else if (colorToMono)
+            for (LONG i = 0; i < n; ++i) out[i] = (out[i] & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;
+          if (transparent) {
+            uint32_t key = FromColorRef(*transparent);
+            for (LONG i = 0; i < n; ++i) smask[size_t(i)] = (out[i] & 0xFFFFFF) != key;
+          }
+          S = out;
+        } else if (identityX && s->bpp == 32 && !colorToMono && !transparent) {
           S = reinterpret_cast<const uint32_t*>(s->Row(srcY)) + first;
         } else {
           uint32_t* out = b.s.data();

@@ -1,4 +1,5 @@
 // Region objects and clipping.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -171,14 +172,22 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height) {
   Region* r = RgnOf(rgn);
   Brush* b = LookupAs<Brush>(brush, OBJ_BRUSH);
   if (!dc || !r || !b || width <= 0 || height <= 0) return FALSE;
-  // The frame is what is left when the region is shrunk by the widths.
+  // The frame is what is left when the region is shrunk by the widths: a
+  // pixel stays inside when the region holds it moved by every offset up to
+  // the widths.
+  width = std::min(width, 64);
+  height = std::min(height, 64);
   RegionData inner = r->data;
-  for (int dx = -width; dx <= width; dx += width) {
-    for (int dy = -height; dy <= height; dy += height) {
-      RegionData moved = r->data;
-      moved.Offset(dx, dy);
-      inner = RegionData::Combine(inner, moved, RGN_AND);
-    }
+  for (int dx = -width; dx <= width; ++dx) {
+    RegionData moved = r->data;
+    moved.Offset(dx, 0);
+    inner = RegionData::Combine(inner, moved, RGN_AND);
+  }
+  RegionData across = inner;
+  for (int dy = -height; dy <= height; ++dy) {
+    RegionData moved = across;
+    moved.Offset(0, dy);
+    inner = RegionData::Combine(inner, moved, RGN_AND);
   }
   RegionData frame = RegionData::Combine(r->data, inner, RGN_DIFF);
   PaintRegion(dc, ToSurface(dc, frame), MakePattern(dc, b), 0xF0);

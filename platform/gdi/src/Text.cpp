@@ -125,21 +125,48 @@ struct Line {
 
 void Measure(FontInstance* fi, Line& l, int extra, LONG tab) { l.pos = Positions(fi, l.text, extra, nullptr, tab); }
 
-// Shortens a line with "..." until it fits `width`.
-void Ellipsize(FontInstance* fi, Line& l, LONG width, int extra, LONG tab) {
+// Shortens a line with "..." until it fits `width`: at the end (by whole
+// words for DT_WORD_ELLIPSIS), or for DT_PATH_ELLIPSIS before the last path
+// part, which is kept whole while it fits.
+void Ellipsize(FontInstance* fi, Line& l, LONG width, int extra, LONG tab, UINT flags) {
   if (l.width() <= width) return;
-  Line t = l;
-  while (!t.text.empty()) {
-    t.text.pop_back();
-    t.underlined.pop_back();
-    Line probe = t;
-    probe.text += U"...";
+  auto fits = [&](const std::u32string& head, const std::vector<bool>& headMarks, const std::u32string& tail,
+                  const std::vector<bool>& tailMarks) {
+    Line probe;
+    probe.text = head + U"..." + tail;
+    probe.underlined = headMarks;
     probe.underlined.insert(probe.underlined.end(), 3, false);
+    probe.underlined.insert(probe.underlined.end(), tailMarks.begin(), tailMarks.end());
     Measure(fi, probe, extra, tab);
-    if (probe.width() <= width) {
-      l = probe;
-      return;
-    }
+    if (probe.width() > width) return false;
+    l = probe;
+    return true;
+  };
+  size_t split = l.text.size();
+  if (flags & DT_PATH_ELLIPSIS) {
+    size_t p = l.text.find_last_of(U"/\\");
+    if (p != std::u32string::npos) split = p;
+  }
+  std::u32string head = l.text.substr(0, split), tail = l.text.substr(split);
+  std::vector<bool> headMarks(l.underlined.begin(), l.underlined.begin() + long(split));
+  std::vector<bool> tailMarks(l.underlined.begin() + long(split), l.underlined.end());
+  while (!head.empty()) {
+    head.pop_back();
+    headMarks.pop_back();
+    if ((flags & DT_WORD_ELLIPSIS) && !(flags & DT_PATH_ELLIPSIS))
+      while (!head.empty() && head.back() != U' ') {
+        head.pop_back();
+        headMarks.pop_back();
+      }
+    if (fits(head, headMarks, tail, tailMarks)) return;
+  }
+  // Even "..." and the last part do not fit: the last part is cut at its end.
+  std::u32string t = tail;
+  std::vector<bool> m = tailMarks;
+  while (!t.empty()) {
+    t.pop_back();
+    m.pop_back();
+    if (fits(t, m, U"", {})) return;
   }
   l.text = U"...";
   l.underlined.assign(3, false);
@@ -253,7 +280,7 @@ int DrawTextCore(Dc* dc, const char* text, int count, LPRECT rect, UINT format, 
   for (Line& l : lines) {
     Measure(fi, l, extra, tab);
     if ((flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && !(flags & DT_CALCRECT))
-      Ellipsize(fi, l, boxWidth, extra, tab);
+      Ellipsize(fi, l, boxWidth, extra, tab, flags);
     maxWidth = std::max(maxWidth, l.width());
   }
   LONG lineHeight = fi->tm.tmHeight + ((flags & DT_EXTERNALLEADING) ? fi->tm.tmExternalLeading : 0);
@@ -395,6 +422,8 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   if (!fi) return FALSE;
   *metrics = fi->tm;
   const LOGFONTA& lf = dc->st.font->log;
+  // Instances are shared between fonts that draw alike; these come from the font itself.
+  if (lf.lfWeight) metrics->tmWeight = lf.lfWeight;
   metrics->tmItalic = lf.lfItalic ? 1 : 0;
   metrics->tmUnderlined = lf.lfUnderline ? 1 : 0;
   metrics->tmStruckOut = lf.lfStrikeOut ? 1 : 0;
@@ -417,6 +446,10 @@ int GetTextFaceA(HDC hdc, int count, LPSTR face) {
   return int(n + 1);
 }
 
+int GetTextCharset(HDC hdc) {
+  return LookupDc(hdc) ? ANSI_CHARSET : DEFAULT_CHARSET;
+}
+
 int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM param, DWORD flags) {
   if (!LookupDc(hdc) || !font || !proc) return 0;
   if (font->lfCharSet != DEFAULT_CHARSET && font->lfCharSet != ANSI_CHARSET) return 1;
@@ -434,7 +467,7 @@ int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM par
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
     }
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pat, os);
+    FcFontSet* set = FcFontList(FontConfig(), pat, os);
     if (set) {
       for (int i = 0; i < set->nfont; ++i) {
         FcChar8* fam = nullptr;

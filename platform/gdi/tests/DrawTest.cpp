@@ -162,6 +162,7 @@ TEST(Edges, RaisedAndSunkenUseTheClassicColours) {
   EXPECT_EQ(c.At(0, 0), 0x808080u);
   EXPECT_EQ(c.At(5, 5), 0xFFFFFFu);
   EXPECT_EQ(c.At(1, 1), 0x404040u);
+  EXPECT_FALSE(DrawEdge(c.dc, &s, EDGE_RAISED, BF_DIAGONAL | BF_TOP | BF_RIGHT)) << "not drawn";
 }
 
 TEST(FrameControl, PushButtonAndCheckBox) {

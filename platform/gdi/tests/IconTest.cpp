@@ -42,6 +42,10 @@ TEST(Icon, MaskShowsTheScreenAndColourCoversIt) {
   ASSERT_TRUE(DrawIconEx(c.dc, 0, 0, s.icon, 4, 4, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(c.At(3, 0), 0xFF0000u);
   EXPECT_EQ(c.At(3, 3), 0x00FF00u);
+  // Shrunk, it samples the nearest pixel whatever the DC's stretch mode.
+  PatBlt(c.dc, 0, 0, 4, 4, PATCOPY);
+  ASSERT_TRUE(DrawIconEx(c.dc, 0, 0, s.icon, 1, 1, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(c.At(0, 0), 0x00FF00u) << "the bottom-right pixel, not an AND of all four";
   // The mask alone.
   DrawIconEx(c.dc, 0, 0, s.icon, 2, 2, 0, nullptr, DI_MASK);
   EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);

@@ -150,6 +150,7 @@ TEST(StretchBlt, NearestSamplingDownAndUp) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) src.Set(x, y, uint32_t(y * 10 + x));
   Canvas down(2, 1);
+  SetStretchBltMode(down.dc, COLORONCOLOR);
   ASSERT_TRUE(StretchBlt(down.dc, 0, 0, 2, 1, src.dc, 0, 0, 4, 2, SRCCOPY));
   // Centres of destination pixels sample source columns 1 and 3, row 1.
   EXPECT_EQ(down.At(0, 0), 11u);
@@ -160,6 +161,49 @@ TEST(StretchBlt, NearestSamplingDownAndUp) {
   EXPECT_EQ(up.At(1, 0), 0u);
   EXPECT_EQ(up.At(2, 1), 1u);
   EXPECT_EQ(up.At(7, 3), 13u);
+}
+
+TEST(StretchBlt, ShrinkingCombinesByTheStretchMode) {
+  // One destination pixel over 2 x 2 source pixels.
+  Canvas src(4, 2);
+  const uint32_t px[8] = {0x00F0F0F0, 0x00CCCCCC, 0x00000010, 0x00000020,
+                          0x000F0F0F, 0x00AAAAAA, 0x00000030, 0x00000050};
+  for (int i = 0; i < 8; ++i) src.Set(i % 4, i / 4, px[i]);
+  struct {
+    int mode;
+    uint32_t left, right;
+  } cases[] = {
+      {BLACKONWHITE, 0xF0F0F0 & 0xCCCCCC & 0x0F0F0F & 0xAAAAAA, 0x10 & 0x20 & 0x30 & 0x50},
+      {WHITEONBLACK, 0xF0F0F0 | 0xCCCCCC | 0x0F0F0F | 0xAAAAAA, 0x10 | 0x20 | 0x30 | 0x50},
+      {HALFTONE, 0x9D9D9D, 0x00002C},  // channel averages, rounded
+      {COLORONCOLOR, 0xAAAAAA, 0x000050},
+  };
+  for (const auto& c : cases) {
+    Canvas down(2, 1);
+    EXPECT_EQ(SetStretchBltMode(down.dc, c.mode), BLACKONWHITE) << "the default mode";
+    ASSERT_TRUE(StretchBlt(down.dc, 0, 0, 2, 1, src.dc, 0, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(down.At(0, 0), c.left) << c.mode;
+    EXPECT_EQ(down.At(1, 0), c.right) << c.mode;
+    if (c.mode == COLORONCOLOR) continue;
+    // Mirrored, the same boxes land the other way round.
+    ASSERT_TRUE(StretchBlt(down.dc, 2, 0, -2, 1, src.dc, 0, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(down.At(0, 0), c.right) << c.mode;
+    EXPECT_EQ(down.At(1, 0), c.left) << c.mode;
+  }
+  // Monochrome shrinks keep black with BLACKONWHITE: one black bit of four.
+  const WORD rows[2] = {0x40, 0xC0};  // 01 / 11
+  HBITMAP mono = CreateBitmap(2, 2, 1, 1, rows);
+  HDC monoDc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(monoDc, mono);
+  Canvas one(1, 1, 0x00123456);
+  StretchBlt(one.dc, 0, 0, 1, 1, monoDc, 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(one.At(0, 0), 0u) << "the text colour, black";
+  SetStretchBltMode(one.dc, WHITEONBLACK);
+  StretchBlt(one.dc, 0, 0, 1, 1, monoDc, 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(one.At(0, 0), 0xFFFFFFu) << "the background colour, white";
+  SelectObject(monoDc, old);
+  DeleteDC(monoDc);
+  DeleteObject(mono);
 }
 
 TEST(StretchBlt, NegativeWidthMirrors) {
@@ -511,6 +555,66 @@ TEST(Dib, CreateDIBitmapTakesTheDcFormatAndTheBits) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dib, GetDIBitsToOneBitFillsTheColourTable) {
+  Canvas c(3, 2, 0x00FFFFFF);
+  c.Set(1, 0, 0);
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[2];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 3;
+  info.h.biHeight = 2;  // bottom-up: the first row out is the bottom row
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  BYTE out[8] = {};
+  SelectObject(c.dc, c.old);  // not selected while read
+  EXPECT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, out, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 2);
+  c.old = SelectObject(c.dc, c.bitmap);
+  EXPECT_EQ(info.colors[0].rgbRed, 0);
+  EXPECT_EQ(info.colors[1].rgbRed, 255);
+  EXPECT_EQ(info.h.biSizeImage, 8u) << "two rows of 4 bytes";
+  EXPECT_EQ(out[0] & 0xE0, 0xE0) << "bottom row all white";
+  EXPECT_EQ(out[4] & 0xE0, 0xA0) << "top row white, black, white";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dib, PaletteIndicesReferToTheDefaultPalette) {
+  struct {
+    BITMAPINFOHEADER h;
+    WORD indices[2];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 2;
+  info.h.biHeight = -1;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  info.indices[0] = 13;  // red
+  info.indices[1] = 9;   // sky blue
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  static_cast<BYTE*>(bits)[0] = 0x40;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(166, 202, 240));
+  BITMAPINFO out{};
+  out.bmiHeader = info.h;
+  BYTE outBits[4];
+  EXPECT_EQ(GetDIBits(dc, dib, 0, 1, outBits, &out, DIB_PAL_COLORS), 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -55,6 +57,71 @@ INSTANTIATE_TEST_SUITE_P(Modes, CombineTest,
                                            CombineCase{RGN_DIFF, COMPLEXREGION, {0, 0, 4, 4}, 12, true, false, false},
                                            CombineCase{RGN_COPY, SIMPLEREGION, {0, 0, 4, 4}, 16, true, true, false}),
                          ModeName);
+
+// Regions built from random rectangles against a plain grid of booleans.
+TEST(Region, CombinesAgreeWithAPixelModel) {
+  constexpr int N = 16;
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % uint32_t(n));
+  };
+  for (int round = 0; round < 60; ++round) {
+    bool ga[N][N] = {}, gb[N][N] = {};
+    HRGN a = CreateRectRgn(0, 0, 0, 0), b = CreateRectRgn(0, 0, 0, 0);
+    for (auto [rgn, grid] : {std::pair{a, &ga}, std::pair{b, &gb}}) {
+      for (int k = 0; k < 4; ++k) {
+        int l = next(N), t = next(N), r = l + 1 + next(N - l), btm = t + 1 + next(N - t);
+        HRGN piece = CreateRectRgn(l, t, r, btm);
+        CombineRgn(rgn, rgn, piece, k == 3 ? RGN_XOR : RGN_OR);
+        DeleteObject(piece);
+        for (int y = t; y < btm; ++y)
+          for (int x = l; x < r; ++x) (*grid)[y][x] = k == 3 ? !(*grid)[y][x] : true;
+      }
+    }
+    for (int mode = RGN_AND; mode <= RGN_DIFF; ++mode) {
+      HRGN d = CreateRectRgn(0, 0, 0, 0);
+      int kind = CombineRgn(d, a, b, mode);
+      int count = 0;
+      RECT box{N, N, 0, 0};
+      for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+          bool want = mode == RGN_AND ? ga[y][x] && gb[y][x]
+                    : mode == RGN_OR  ? ga[y][x] || gb[y][x]
+                    : mode == RGN_XOR ? ga[y][x] != gb[y][x]
+                                      : ga[y][x] && !gb[y][x];
+          ASSERT_EQ(bool(PtInRegion(d, x, y)), want) << "round " << round << " mode " << mode << " at " << x << "," << y;
+          if (want) {
+            ++count;
+            box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+          }
+        }
+      RECT got;
+      GetRgnBox(d, &got);
+      if (count == 0) {
+        EXPECT_EQ(kind, NULLREGION);
+      } else {
+        EXPECT_NE(kind, NULLREGION);
+        EXPECT_TRUE(EqualRect(&got, &box));
+      }
+      // The same area built pixel by pixel has the same form.
+      HRGN rebuilt = CreateRectRgn(0, 0, 0, 0);
+      for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+          if (PtInRegion(d, x, y)) {
+            HRGN px = CreateRectRgn(x, y, x + 1, y + 1);
+            CombineRgn(rebuilt, rebuilt, px, RGN_OR);
+            DeleteObject(px);
+          }
+      EXPECT_TRUE(EqualRgn(rebuilt, d));
+      DeleteObject(rebuilt);
+      DeleteObject(d);
+    }
+    DeleteObject(a);
+    DeleteObject(b);
+  }
+}
 
 TEST(Region, DisjointAndEmptyResults) {
   HRGN a = CreateRectRgn(0, 0, 2, 2);
@@ -191,6 +258,27 @@ TEST(Region, FillFrameAndInvert) {
             ".#..#.\n"
             ".####.\n"
             "......\n");
+  // Two pixels wide around an L shape, inside corner included.
+  Canvas l(12, 12, 0);
+  HRGN shape = CreateRectRgn(0, 0, 12, 6);
+  HRGN leg = CreateRectRgn(0, 6, 6, 12);
+  CombineRgn(shape, shape, leg, RGN_OR);
+  FrameRgn(l.dc, shape, red, 2, 2);
+  EXPECT_EQ(l.Picture(0),
+            "############\n"
+            "############\n"
+            "##........##\n"
+            "##........##\n"
+            "##..########\n"
+            "##..########\n"
+            "##..##......\n"
+            "##..##......\n"
+            "##..##......\n"
+            "##..##......\n"
+            "######......\n"
+            "######......\n");
+  DeleteObject(shape);
+  DeleteObject(leg);
   EXPECT_TRUE(InvertRgn(c.dc, r));
   EXPECT_EQ(c.At(2, 2), 0xFFFFFFu);
   EXPECT_EQ(c.At(1, 1), 0x00FFFFu);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Canvas.h"
 
@@ -62,6 +65,8 @@ TEST_F(TextTest, MetricsFollowTheRequestedHeight) {
   EXPECT_LE(std::abs(tm.tmHeight - 20), 1) << "a positive height is the cell height";
   SelectObject(c.dc, font);
   DeleteObject(cell);
+  EXPECT_EQ(GetTextCharset(c.dc), ANSI_CHARSET) << "a DEFAULT_CHARSET font is drawn as ANSI";
+  EXPECT_EQ(GetTextCharset(nullptr), DEFAULT_CHARSET);
   char face[LF_FACESIZE];
   EXPECT_EQ(GetTextFace(c.dc, LF_FACESIZE, face), int(strlen("MS Sans Serif") + 1));
   EXPECT_STREQ(face, "MS Sans Serif");
@@ -253,6 +258,49 @@ TEST_F(TextTest, DrawTextPlacesAndClips) {
   EXPECT_GT(Ink(c, 0xFFFFFF).right, 40);
 }
 
+TEST_F(TextTest, EllipsesShortenAtTheEndAtAWordOrBeforeTheFileName) {
+  // Each case draws in a box one pixel narrower than the text, so it must
+  // shorten, and compares with the text it should have become.
+  struct Case {
+    const char* text;
+    UINT flag;
+    const char* shown;  // what it becomes, where the test knows it
+  } cases[] = {
+      {"Recording level", DT_END_ELLIPSIS, nullptr},
+      {"Recording level", DT_WORD_ELLIPSIS, "Recording ..."},
+      {"/home/user/music/take.wav", DT_PATH_ELLIPSIS, nullptr},
+  };
+  for (const Case& k : cases) {
+    LONG full = Extent(k.text).cx;
+    RECT r{0, 0, full - 1, 40};
+    PatBlt(c.dc, 0, 0, 200, 80, WHITENESS);
+    DrawText(c.dc, k.text, -1, &r, DT_SINGLELINE | DT_NOPREFIX | k.flag);
+    RECT ink = Ink(c, 0xFFFFFF);
+    EXPECT_LE(ink.right, full - 1) << k.text;
+    std::string drawn = c.Picture(0xFFFFFF);
+    if (k.shown) {
+      PatBlt(c.dc, 0, 0, 200, 80, WHITENESS);
+      TextOut(c.dc, 0, 0, k.shown, int(strlen(k.shown)));
+      EXPECT_EQ(drawn, c.Picture(0xFFFFFF)) << k.text;
+    }
+    if (k.flag == DT_PATH_ELLIPSIS) {
+      // The file name survives whole at the right: "/home/user/mus.../take.wav".
+      std::string text = k.text;
+      std::string tail = text.substr(text.rfind('/'));
+      bool found = false;
+      for (size_t n = text.rfind('/'); n > 0 && !found; --n) {
+        std::string candidate = text.substr(0, n) + "..." + tail;
+        if (Extent(candidate.c_str()).cx > full - 1) continue;
+        PatBlt(c.dc, 0, 0, 200, 80, WHITENESS);
+        TextOut(c.dc, 0, 0, candidate.c_str(), int(candidate.size()));
+        found = c.Picture(0xFFFFFF) == drawn;
+        break;
+      }
+      EXPECT_TRUE(found) << "the longest head that fits, then the dots, then the file name";
+    }
+  }
+}
+
 TEST_F(TextTest, Utf8IsOneCharacterPerCodePoint) {
   // "é" is two bytes; both report the extent after the whole character.
   const char* s = "\xC3\xA9t\xC3\xA9";
@@ -330,6 +378,39 @@ TEST(TextOnOtherSurfaces, MonochromeAndEightBitTargetsTakeText) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(mono);
+}
+
+}  // namespace
+
+namespace {
+
+// Threads that draw at once share the stock fonts and the glyph cache; each
+// must get the picture a single thread gets.
+TEST(TextThreads, ConcurrentDrawingMatchesSerialDrawing) {
+  auto draw = [](std::string* picture) {
+    Canvas c(160, 20, 0x00FFFFFF);
+    // A size nothing else uses, so the threads fill its glyph cache together.
+    HFONT font = CreateFont(-17, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    RECT r{0, 0, 160, 20};
+    for (int i = 0; i < 20; ++i) {
+      PatBlt(c.dc, 0, 0, 160, 20, WHITENESS);
+      char text[32];
+      std::snprintf(text, sizeof(text), "Take %02d: 0123456789", i);
+      DrawText(c.dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER);
+    }
+    *picture = c.Picture(0xFFFFFF);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+  };
+  std::string results[4];
+  std::vector<std::thread> threads;
+  for (std::string& s : results) threads.emplace_back(draw, &s);
+  for (std::thread& t : threads) t.join();
+  std::string serial;
+  draw(&serial);
+  for (const std::string& s : results) EXPECT_EQ(s, serial);
 }
 
 }  // namespace

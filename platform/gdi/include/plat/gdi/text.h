@@ -167,6 +167,9 @@ PLATGDI_API BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int count, int maxE
                                        LPSIZE size);
 PLATGDI_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
 PLATGDI_API int GetTextFaceA(HDC hdc, int count, LPSTR face);
+// The character set of the selected font as drawn: every face is drawn as
+// ANSI_CHARSET; DEFAULT_CHARSET for a bad DC.
+PLATGDI_API int GetTextCharset(HDC hdc);
 PLATGDI_API UINT SetTextAlign(HDC hdc, UINT align);
 PLATGDI_API UINT GetTextAlign(HDC hdc);
 PLATGDI_API int SetTextCharacterExtra(HDC hdc, int extra);
