@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Resource types (the Windows numbers).
@@ -131,8 +133,12 @@ std::string Upper(std::string s)
     return s;
 }
 
+// Reads a regular file of at most 256 MB.
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (256 << 20))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -214,6 +220,8 @@ struct Token {
 // #endif and #pragma applied.
 class CPreprocessor {
 public:
+    static constexpr size_t kMaxExpansion = 4096;
+
     std::vector<std::string> files;   // names for messages
     std::vector<std::string> folders; // where each file's named files are
     std::vector<Token> out;
@@ -238,6 +246,7 @@ public:
 
 private:
     std::map<std::string, std::vector<Token>> m_macros;
+    size_t m_expansionStart = 0;
 
     int AddFile(const std::string& name, const std::string& folder)
     {
@@ -433,6 +442,8 @@ private:
             if (it != m_macros.end() && std::find(expanding.begin(), expanding.end(), tok.text) == expanding.end()) {
                 if (expanding.size() > 64)
                     return Fail(tok.file, tok.line, "macros nested too deeply");
+                if (expanding.empty())
+                    m_expansionStart = out.size();
                 expanding.push_back(tok.text);
                 for (Token t : it->second) {
                     t.file = tok.file;
@@ -444,6 +455,8 @@ private:
                 return true;
             }
         }
+        if (!expanding.empty() && out.size() - m_expansionStart >= kMaxExpansion)
+            return Fail(tok.file, tok.line, "a macro expands to more than " + std::to_string(kMaxExpansion) + " tokens");
         out.push_back(tok);
         return true;
     }
@@ -1101,7 +1114,7 @@ private:
         for (uint16_t i = 0; i < count; ++i) {
             size_t e = 6 + 16u * i;
             uint32_t bytes = Get32(data, e + 8), offset = Get32(data, e + 12);
-            if (bytes < 12 || offset > data.size() || bytes > data.size() - offset)
+            if (bytes < 16 || offset > data.size() || bytes > data.size() - offset)
                 return m_pp.Fail(file, at, "\"" + fileName + "\" has an image outside the file");
             uint16_t& next = cursor ? m_nextCursor : m_nextIcon;
             if (next == 0)

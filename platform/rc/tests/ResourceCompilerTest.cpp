@@ -310,6 +310,8 @@ TEST(ResourceCompiler, RefusesMalformedScriptsWithTheLine)
         {"#if 1\n#endif\n", 1, "not supported"},
         {"#error stop\n", 1, "unknown directive #error"},
         {"#include \"nope.h\"\n", 1, "cannot read included file"},
+        {"#include \"/dev/zero\"\n", 1, "cannot read included file"},
+        {"\n1 RCDATA \"/dev/zero\"\n", 2, "cannot read file"},
         {"1 BITMAP \"../module/logo.bmp\" #\n", 1, "'#' must start a line"},
         {"STRINGTABLE\nBEGIN\n 1 \"\\q\"\nEND\n", 3, "unknown escape"},
         {"STRINGTABLE\nBEGIN\n 99999999999 \"x\"\nEND\n", 3, "number too large"},
@@ -327,6 +329,17 @@ TEST(ResourceCompiler, RefusesMalformedScriptsWithTheLine)
         EXPECT_NE(std::string::npos, compiler.Error().find(c.message)) << c.text << " -> " << compiler.Error();
         EXPECT_TRUE(compiler.Block().empty());
     }
+}
+
+TEST(ResourceCompiler, MacrosThatExpandWithoutEndAreRefused)
+{
+    std::string text = "#define A0 1\n";
+    for (int i = 1; i <= 24; ++i)
+        text += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
+    text += "STRINGTABLE\nBEGIN\n A24 \"x\"\nEND\n";
+    CResourceCompiler compiler;
+    EXPECT_FALSE(compiler.CompileText(text, "bad.rc", ZKRC_TEST_DATA));
+    EXPECT_EQ(0u, compiler.Error().find("bad.rc:28: a macro expands to more than 4096 tokens")) << compiler.Error();
 }
 
 TEST(ResourceCompiler, ErrorsInAnIncludedFileNameThatFile)
