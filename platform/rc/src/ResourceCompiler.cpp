@@ -461,13 +461,66 @@ private:
         return true;
     }
 
+    struct Cond {
+        bool active;
+        bool sawElse;
+        int line;
+    };
+
+    // A C or C++ header: only its directives count; the rest of each line
+    // is skipped, minding comments and quotes.
+    bool LexHeader(const std::string& text, int file, int depth)
+    {
+        std::vector<Cond> conds;
+        size_t pos = 0;
+        int line = 1;
+        while (pos < text.size()) {
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r'))
+                ++pos;
+            if (pos < text.size() && text[pos] == '#') {
+                ++pos;
+                if (!Directive(text, pos, line, file, depth, conds))
+                    return false;
+                continue;
+            }
+            while (pos < text.size() && text[pos] != '\n') {
+                if (text.compare(pos, 2, "/*") == 0) {
+                    size_t end = text.find("*/", pos + 2);
+                    if (end == std::string::npos)
+                        return Fail(file, line, "unterminated comment");
+                    for (size_t i = pos; i < end; ++i)
+                        line += text[i] == '\n';
+                    pos = end + 2;
+                    continue;
+                }
+                if (text.compare(pos, 2, "//") == 0) {
+                    pos = text.find('\n', pos);
+                    if (pos == std::string::npos)
+                        pos = text.size();
+                    break;
+                }
+                char c = text[pos++];
+                if (c == '"' || c == '\'') {
+                    while (pos < text.size() && text[pos] != c && text[pos] != '\n')
+                        pos += text[pos] == '\\' && pos + 1 < text.size() && text[pos + 1] != '\n' ? 2 : 1;
+                    if (pos < text.size() && text[pos] == c)
+                        ++pos;
+                }
+            }
+            if (pos < text.size()) {
+                ++pos;
+                ++line;
+            }
+        }
+        if (!conds.empty())
+            return Fail(file, conds.back().line, "#if without #endif");
+        return true;
+    }
+
     bool Lex(const std::string& text, int file, bool headerOnly, int depth)
     {
-        struct Cond {
-            bool active;
-            bool sawElse;
-            int line;
-        };
+        if (headerOnly)
+            return LexHeader(text, file, depth);
         std::vector<Cond> conds;
         auto active = [&]() {
             for (const Cond& c : conds) {
@@ -495,7 +548,7 @@ private:
                 continue;
             }
             lastLine = tok.line;
-            if (active() && !headerOnly) {
+            if (active()) {
                 std::vector<std::string> expanding;
                 if (!Emit(tok, expanding))
                     return false;
@@ -524,8 +577,7 @@ private:
         return true;
     }
 
-    template <class Conds>
-    bool Directive(const std::string& text, size_t& pos, int& line, int file, int depth, Conds& conds)
+    bool Directive(const std::string& text, size_t& pos, int& line, int file, int depth, std::vector<Cond>& conds)
     {
         int at = line;
         std::vector<Token> toks;

@@ -267,6 +267,26 @@ LANGUAGE LANG_NEUTRAL, SUBLANG_NEUTRAL
     EXPECT_EQ(D(cursors.data, 6 + 8), cursor.data.size());
 }
 
+TEST(ResourceCompiler, HeadersGiveOnlyTheirDirectives)
+{
+    auto block = Compile(R"(
+#include "Cpp.h"
+STRINGTABLE
+BEGIN
+    IDS_FROM_HEADER "nine"
+    IDS_RC_ONLY "eleven"
+END
+IDB_LOGO BITMAP "../module/logo.bmp"
+)");
+    Found strings = Lookup(block, 6, "", 1);
+    ASSERT_TRUE(strings.present);
+    EXPECT_TRUE(Lookup(block, 2, "", 33).present);
+    CResourceCompiler c;
+    EXPECT_FALSE(c.CompileText("#include \"Cpp.h\"\nSTRINGTABLE\nBEGIN\n IDS_NOT_DEFINED \"x\"\nEND\n", "t.rc",
+                               ZKRC_TEST_DATA));
+    EXPECT_NE(std::string::npos, c.Error().find("t.rc:4: undefined symbol 'IDS_NOT_DEFINED'")) << c.Error();
+}
+
 TEST(ResourceCompiler, ListsEveryFileItRead)
 {
     CResourceCompiler c;
