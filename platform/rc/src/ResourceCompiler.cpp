@@ -1499,6 +1499,8 @@ private:
             style |= WS_CAPTION;
         if (font)
             style |= DS_SETFONT;
+        else if (style & DS_SETFONT)
+            return m_pp.Fail(file, line, "DS_SETFONT without a FONT statement");
         if (!Begin())
             return false;
         std::vector<Item> items;

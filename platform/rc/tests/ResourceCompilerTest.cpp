@@ -312,6 +312,7 @@ TEST(ResourceCompiler, RefusesMalformedScriptsWithTheLine)
         {"D DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", 1, 0, 0, 1, 1\n", 3, "expected END"},
         {"D DIALOGEX 0, 0, 10, 10\nBEGIN\n  BUTTONX \"x\", 1, 0, 0, 1, 1\nEND\n", 3, "expected a control"},
         {"D DIALOGEX 0, 0, 40000, 10\nBEGIN\nEND\n", 1, "coordinate out of range"},
+        {"\nD DIALOGEX 0, 0, 10, 10\nSTYLE DS_SHELLFONT\nBEGIN\nEND\n", 2, "DS_SETFONT without a FONT statement"},
         {"1 BITMAP \"../module/logo.bmp\"\n\n1 BITMAP \"../module/logo.bmp\"\n", 3, "defined twice (first at line 1)"},
         {"STRINGTABLE\nBEGIN\n 1 \"a\"\n 1 \"b\"\nEND\n", 4, "string 1 defined twice"},
         {"1 BITMAP \"../module/app.ico\"\n", 1, "is not a BMP file"},
