@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Resource types (the Windows numbers).
@@ -131,8 +133,12 @@ std::string Upper(std::string s)
     return s;
 }
 
+// Reads a regular file of at most 256 MB.
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (256 << 20))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -214,6 +220,8 @@ struct Token {
 // #endif and #pragma applied.
 class CPreprocessor {
 public:
+    static constexpr size_t kMaxExpansion = 4096;
+
     std::vector<std::string> files;   // names for messages
     std::vector<std::string> folders; // where each file's named files are
     std::vector<Token> out;
@@ -238,6 +246,7 @@ public:
 
 private:
     std::map<std::string, std::vector<Token>> m_macros;
+    size_t m_expansionStart = 0;
 
     int AddFile(const std::string& name, const std::string& folder)
     {
@@ -433,6 +442,8 @@ private:
             if (it != m_macros.end() && std::find(expanding.begin(), expanding.end(), tok.text) == expanding.end()) {
                 if (expanding.size() > 64)
                     return Fail(tok.file, tok.line, "macros nested too deeply");
+                if (expanding.empty())
+                    m_expansionStart = out.size();
                 expanding.push_back(tok.text);
                 for (Token t : it->second) {
                     t.file = tok.file;
@@ -444,17 +455,72 @@ private:
                 return true;
             }
         }
+        if (!expanding.empty() && out.size() - m_expansionStart >= kMaxExpansion)
+            return Fail(tok.file, tok.line, "a macro expands to more than " + std::to_string(kMaxExpansion) + " tokens");
         out.push_back(tok);
+        return true;
+    }
+
+    struct Cond {
+        bool active;
+        bool sawElse;
+        int line;
+    };
+
+    // A C or C++ header: only its directives count; the rest of each line
+    // is skipped, minding comments and quotes.
+    bool LexHeader(const std::string& text, int file, int depth)
+    {
+        std::vector<Cond> conds;
+        size_t pos = 0;
+        int line = 1;
+        while (pos < text.size()) {
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r'))
+                ++pos;
+            if (pos < text.size() && text[pos] == '#') {
+                ++pos;
+                if (!Directive(text, pos, line, file, depth, conds))
+                    return false;
+                continue;
+            }
+            while (pos < text.size() && text[pos] != '\n') {
+                if (text.compare(pos, 2, "/*") == 0) {
+                    size_t end = text.find("*/", pos + 2);
+                    if (end == std::string::npos)
+                        return Fail(file, line, "unterminated comment");
+                    for (size_t i = pos; i < end; ++i)
+                        line += text[i] == '\n';
+                    pos = end + 2;
+                    continue;
+                }
+                if (text.compare(pos, 2, "//") == 0) {
+                    pos = text.find('\n', pos);
+                    if (pos == std::string::npos)
+                        pos = text.size();
+                    break;
+                }
+                char c = text[pos++];
+                if (c == '"' || c == '\'') {
+                    while (pos < text.size() && text[pos] != c && text[pos] != '\n')
+                        pos += text[pos] == '\\' && pos + 1 < text.size() && text[pos + 1] != '\n' ? 2 : 1;
+                    if (pos < text.size() && text[pos] == c)
+                        ++pos;
+                }
+            }
+            if (pos < text.size()) {
+                ++pos;
+                ++line;
+            }
+        }
+        if (!conds.empty())
+            return Fail(file, conds.back().line, "#if without #endif");
         return true;
     }
 
     bool Lex(const std::string& text, int file, bool headerOnly, int depth)
     {
-        struct Cond {
-            bool active;
-            bool sawElse;
-            int line;
-        };
+        if (headerOnly)
+            return LexHeader(text, file, depth);
         std::vector<Cond> conds;
         auto active = [&]() {
             for (const Cond& c : conds) {
@@ -482,7 +548,7 @@ private:
                 continue;
             }
             lastLine = tok.line;
-            if (active() && !headerOnly) {
+            if (active()) {
                 std::vector<std::string> expanding;
                 if (!Emit(tok, expanding))
                     return false;
@@ -511,8 +577,7 @@ private:
         return true;
     }
 
-    template <class Conds>
-    bool Directive(const std::string& text, size_t& pos, int& line, int file, int depth, Conds& conds)
+    bool Directive(const std::string& text, size_t& pos, int& line, int file, int depth, std::vector<Cond>& conds)
     {
         int at = line;
         std::vector<Token> toks;
@@ -1101,7 +1166,7 @@ private:
         for (uint16_t i = 0; i < count; ++i) {
             size_t e = 6 + 16u * i;
             uint32_t bytes = Get32(data, e + 8), offset = Get32(data, e + 12);
-            if (bytes < 12 || offset > data.size() || bytes > data.size() - offset)
+            if (bytes < 16 || offset > data.size() || bytes > data.size() - offset)
                 return m_pp.Fail(file, at, "\"" + fileName + "\" has an image outside the file");
             uint16_t& next = cursor ? m_nextCursor : m_nextIcon;
             if (next == 0)
@@ -1434,6 +1499,8 @@ private:
             style |= WS_CAPTION;
         if (font)
             style |= DS_SETFONT;
+        else if (style & DS_SETFONT)
+            return m_pp.Fail(file, line, "DS_SETFONT without a FONT statement");
         if (!Begin())
             return false;
         std::vector<Item> items;

@@ -267,6 +267,26 @@ LANGUAGE LANG_NEUTRAL, SUBLANG_NEUTRAL
     EXPECT_EQ(D(cursors.data, 6 + 8), cursor.data.size());
 }
 
+TEST(ResourceCompiler, HeadersGiveOnlyTheirDirectives)
+{
+    auto block = Compile(R"(
+#include "Cpp.h"
+STRINGTABLE
+BEGIN
+    IDS_FROM_HEADER "nine"
+    IDS_RC_ONLY "eleven"
+END
+IDB_LOGO BITMAP "../module/logo.bmp"
+)");
+    Found strings = Lookup(block, 6, "", 1);
+    ASSERT_TRUE(strings.present);
+    EXPECT_TRUE(Lookup(block, 2, "", 33).present);
+    CResourceCompiler c;
+    EXPECT_FALSE(c.CompileText("#include \"Cpp.h\"\nSTRINGTABLE\nBEGIN\n IDS_NOT_DEFINED \"x\"\nEND\n", "t.rc",
+                               ZKRC_TEST_DATA));
+    EXPECT_NE(std::string::npos, c.Error().find("t.rc:4: undefined symbol 'IDS_NOT_DEFINED'")) << c.Error();
+}
+
 TEST(ResourceCompiler, ListsEveryFileItRead)
 {
     CResourceCompiler c;
@@ -292,6 +312,7 @@ TEST(ResourceCompiler, RefusesMalformedScriptsWithTheLine)
         {"D DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", 1, 0, 0, 1, 1\n", 3, "expected END"},
         {"D DIALOGEX 0, 0, 10, 10\nBEGIN\n  BUTTONX \"x\", 1, 0, 0, 1, 1\nEND\n", 3, "expected a control"},
         {"D DIALOGEX 0, 0, 40000, 10\nBEGIN\nEND\n", 1, "coordinate out of range"},
+        {"\nD DIALOGEX 0, 0, 10, 10\nSTYLE DS_SHELLFONT\nBEGIN\nEND\n", 2, "DS_SETFONT without a FONT statement"},
         {"1 BITMAP \"../module/logo.bmp\"\n\n1 BITMAP \"../module/logo.bmp\"\n", 3, "defined twice (first at line 1)"},
         {"STRINGTABLE\nBEGIN\n 1 \"a\"\n 1 \"b\"\nEND\n", 4, "string 1 defined twice"},
         {"1 BITMAP \"../module/app.ico\"\n", 1, "is not a BMP file"},
@@ -310,6 +331,8 @@ TEST(ResourceCompiler, RefusesMalformedScriptsWithTheLine)
         {"#if 1\n#endif\n", 1, "not supported"},
         {"#error stop\n", 1, "unknown directive #error"},
         {"#include \"nope.h\"\n", 1, "cannot read included file"},
+        {"#include \"/dev/zero\"\n", 1, "cannot read included file"},
+        {"\n1 RCDATA \"/dev/zero\"\n", 2, "cannot read file"},
         {"1 BITMAP \"../module/logo.bmp\" #\n", 1, "'#' must start a line"},
         {"STRINGTABLE\nBEGIN\n 1 \"\\q\"\nEND\n", 3, "unknown escape"},
         {"STRINGTABLE\nBEGIN\n 99999999999 \"x\"\nEND\n", 3, "number too large"},
@@ -327,6 +350,17 @@ TEST(ResourceCompiler, RefusesMalformedScriptsWithTheLine)
         EXPECT_NE(std::string::npos, compiler.Error().find(c.message)) << c.text << " -> " << compiler.Error();
         EXPECT_TRUE(compiler.Block().empty());
     }
+}
+
+TEST(ResourceCompiler, MacrosThatExpandWithoutEndAreRefused)
+{
+    std::string text = "#define A0 1\n";
+    for (int i = 1; i <= 24; ++i)
+        text += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
+    text += "STRINGTABLE\nBEGIN\n A24 \"x\"\nEND\n";
+    CResourceCompiler compiler;
+    EXPECT_FALSE(compiler.CompileText(text, "bad.rc", ZKRC_TEST_DATA));
+    EXPECT_EQ(0u, compiler.Error().find("bad.rc:28: a macro expands to more than 4096 tokens")) << compiler.Error();
 }
 
 TEST(ResourceCompiler, ErrorsInAnIncludedFileNameThatFile)

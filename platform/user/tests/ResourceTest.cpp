@@ -114,7 +114,7 @@ TEST_F(ResourceTest, FindsArtByIdAndName)
         EXPECT_EQ(i ? 32u : 16u, D(image, 4)); // the image's width
     }
 
-    const void* cursors = Data(MAKEINTRESOURCEA(IDC_HAND), RT_GROUP_CURSOR);
+    const void* cursors = Data(MAKEINTRESOURCEA(IDC_GRAB), RT_GROUP_CURSOR);
     ASSERT_NE(nullptr, cursors);
     const void* cursor = Data(MAKEINTRESOURCEA(W(cursors, 6 + 12)), RT_CURSOR);
     ASSERT_NE(nullptr, cursor);

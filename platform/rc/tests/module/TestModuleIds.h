@@ -10,7 +10,7 @@
 #define ID_VIEW_BIG 40003
 #define IDB_LOGO 300
 #define IDI_APP 400
-#define IDC_HAND 500
+#define IDC_GRAB 500
 #define IDS_HELLO 1
 #define IDS_LONG 2
 #define IDS_UNICODE 17

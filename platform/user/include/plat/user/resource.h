@@ -16,6 +16,7 @@
 // ERROR_INVALID_HANDLE.
 #pragma once
 
+#include "plat/gdi/types.h"
 #include "plat/kernel/error.h"
 #include "plat/kernel/module.h"
 #include "plat/kernel/types.h"
@@ -32,6 +33,7 @@
 #endif
 
 DECLARE_HANDLE(HRSRC);
+typedef BYTE* PBYTE;
 typedef HANDLE HGLOBAL;
 
 #ifndef MAKEINTRESOURCEA
@@ -39,7 +41,7 @@ typedef HANDLE HGLOBAL;
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #endif
 #ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
+#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 #endif
 
 #ifndef RT_CURSOR
@@ -82,6 +84,16 @@ typedef HANDLE HGLOBAL;
 #define SUBLANG_GERMAN 0x01
 #endif
 
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000u
+#define LR_MONOCHROME 0x00000001u
+#define LR_LOADFROMFILE 0x00000010u
+#define LR_DEFAULTSIZE 0x00000040u
+#define LR_CREATEDIBSECTION 0x00002000u
+#define LR_SHARED 0x00008000u
+
 typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE hModule, LPCSTR lpType, LPSTR lpName, LONG_PTR lParam);
 
 extern "C" {
@@ -110,7 +122,35 @@ PLATUSER_API int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int 
 // Calls lpEnumFunc once for each name of the type (names before ids); a
 // callback answering FALSE stops it (FALSE, ERROR_RESOURCE_ENUM_USER_STOP).
 PLATUSER_API BOOL EnumResourceNamesA(HMODULE hModule, LPCSTR lpType, ENUMRESNAMEPROCA lpEnumFunc, LONG_PTR lParam);
+
+// Images. A bitmap resource becomes a 32-bit device bitmap, or with
+// LR_CREATEDIBSECTION a DIB section in the resource's own format. An icon
+// or cursor group gives the image whose size is nearest to cx x cy (0: the
+// system's icon or cursor size), the deeper one of equal size; images keep
+// their own size (nothing is scaled) and PNG images are refused
+// (ERROR_INVALID_DATA). LR_SHARED answers the same handle for the same
+// module, type, name and size every time; LoadIcon and LoadCursor load
+// shared. A null module stands for the system's standard icons and cursors
+// (IDI_, IDC_); LR_LOADFROMFILE reads a .bmp, .ico or .cur file by path.
+PLATUSER_API HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+PLATUSER_API HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
+PLATUSER_API HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+PLATUSER_API HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+// The id of the image of an RT_GROUP_ICON or RT_GROUP_CURSOR directory
+// that fits cx x cy best; 0 when there is none.
+PLATUSER_API int LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL fIcon, int cxDesired, int cyDesired, UINT Flags);
+PLATUSER_API int LookupIconIdFromDirectory(PBYTE presbits, BOOL fIcon);
+// An icon or cursor from one RT_ICON or RT_CURSOR image (a cursor's starts
+// with its hot spot).
+PLATUSER_API HICON CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer, int cxDesired,
+                                            int cyDesired, UINT Flags);
+PLATUSER_API HICON CreateIconFromResource(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer);
 }
+
+#define LoadImage LoadImageA
+#define LoadBitmap LoadBitmapA
+#define LoadIcon LoadIconA
+#define LoadCursor LoadCursorA
 
 #define FindResource FindResourceA
 #define FindResourceEx FindResourceExA
