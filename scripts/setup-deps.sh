@@ -12,6 +12,7 @@ PACKAGES=(
   libx11-dev xvfb
   libswscale-dev libavutil-dev
   sox libpng-dev
+  libpixman-1-dev
 )
 
 missing=()

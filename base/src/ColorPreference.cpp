@@ -97,14 +97,27 @@ SColorPreference UColorPreference::sColorPreference[40] = {
 #undef ZK_RGB4
 #undef ZK_YUV2
 
-CPointerList UColorPreference::sForRgb555, UColorPreference::sForRgb565, UColorPreference::sForRgb24,
-    UColorPreference::sForRgba32, UColorPreference::sForRgb32;
-CPointerList UColorPreference::sForAyuv, UColorPreference::sForUyvy, UColorPreference::sForY411,
-    UColorPreference::sForY211, UColorPreference::sForYuy2, UColorPreference::sForYvyu;
-CPointerList UColorPreference::sForIf09, UColorPreference::sForIyuv, UColorPreference::sForYv12,
-    UColorPreference::sForYvu9;
-CPointerList UColorPreference::sForQuickTime, UColorPreference::sForScreenCapture,
-    UColorPreference::sForScreenCapture24, UColorPreference::sForScreenCapture32;
+// CPointerList is constant-initialised, so the lists exist before the
+// library's start-up fills them, whatever the order of the files.
+CPointerList UColorPreference::sForRgb555;
+CPointerList UColorPreference::sForRgb565;
+CPointerList UColorPreference::sForRgb24;
+CPointerList UColorPreference::sForRgba32;
+CPointerList UColorPreference::sForRgb32;
+CPointerList UColorPreference::sForAyuv;
+CPointerList UColorPreference::sForUyvy;
+CPointerList UColorPreference::sForY411;
+CPointerList UColorPreference::sForY211;
+CPointerList UColorPreference::sForYuy2;
+CPointerList UColorPreference::sForYvyu;
+CPointerList UColorPreference::sForIf09;
+CPointerList UColorPreference::sForIyuv;
+CPointerList UColorPreference::sForYv12;
+CPointerList UColorPreference::sForYvu9;
+CPointerList UColorPreference::sForQuickTime;
+CPointerList UColorPreference::sForScreenCapture;
+CPointerList UColorPreference::sForScreenCapture24;
+CPointerList UColorPreference::sForScreenCapture32;
 bool UColorPreference::sInitialized = false;
 
 bool UColorPreference::Initialize()

@@ -1,7 +1,11 @@
 #include "zkbase/ColorPreference.h"
 #include "zkbase/ColorSpace.h"
 
+#include "../src/ScalerSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -259,6 +263,31 @@ TEST(ColorPreferenceTest, QuickTimeAndScreenCaptureLists)
     EXPECT_FALSE(UColorPreference::GetScreenCapturePreferedColor(4, f, td, v2));
     EXPECT_EQ(UColorPreference::sForScreenCapture24.GetItemCount(), 2);
     EXPECT_EQ(static_cast<SColorPreference*>(UColorPreference::sForScreenCapture32.GetAt(1))->mFormat, kColorRgb32);
+}
+
+}  // namespace
+
+namespace {
+
+// The scalers' row kernel gives UColorSpace's results for every input.
+TEST_F(ColorSpaceTest, RowKernelMatchesTheTablesEverywhere)
+{
+    BYTE ys[256], us[256], vs[256], r[256], g[256], b[256];
+    for (int i = 0; i < 256; ++i)
+        ys[i] = static_cast<BYTE>(i);
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            std::memset(us, u, sizeof us);
+            std::memset(vs, v, sizeof vs);
+            zkscaler::ConvertYuvChunk(ys, us, vs, r, g, b, 256);
+            for (int y = 0; y < 256; ++y) {
+                const BYTE cb = static_cast<BYTE>(u), cr = static_cast<BYTE>(v), yy = static_cast<BYTE>(y);
+                if (r[y] != UColorSpace::YCbCrtoR(yy, cb, cr) || g[y] != UColorSpace::YCbCrtoG(yy, cb, cr) ||
+                    b[y] != UColorSpace::YCbCrtoB(yy, cb, cr))
+                    FAIL() << y << " " << u << " " << v;
+            }
+        }
+    }
 }
 
 }  // namespace

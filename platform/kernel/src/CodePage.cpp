@@ -4,8 +4,6 @@
 
 namespace {
 
-thread_local DWORD tLastError = ERROR_SUCCESS;
-
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one UTF-8 sequence at s[i..n); sets `bad` for an invalid one,
@@ -100,16 +98,6 @@ int EncodeUtf8(char32_t cp, char* out)
 } // namespace
 
 extern "C" {
-
-DWORD GetLastError()
-{
-    return tLastError;
-}
-
-void SetLastError(DWORD error)
-{
-    tLastError = error;
-}
 
 int MultiByteToWideChar(UINT, DWORD flags, LPCSTR multiByte, int cbMultiByte, LPWSTR wideChar, int cchWideChar)
 {

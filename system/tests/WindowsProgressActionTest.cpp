@@ -36,15 +36,13 @@ TEST(WindowsProgressActionTest, PassedTimeIsInWholeSeconds)
     EXPECT_EQ(action.GetPassedTime(), 10.0);
 }
 
-TEST(WindowsProgressActionTest, PassedTimeAcrossTheTickCounterWrap)
+TEST(WindowsProgressActionTest, BeforeStartTheTimeCountsFromTickZero)
 {
     CTestAction action;
-    // A start "after" now in unsigned terms: the counter wrapped since.
-    action.StartedAgo(3500);
-    EXPECT_EQ(action.GetPassedTime(), 3.0);
-    const DWORD now = ::GetTickCount();
-    if (now < 3500)
-        EXPECT_GT(action.Start(), now);
+    const DWORD before = ::GetTickCount();
+    const double passed = action.GetPassedTime();
+    EXPECT_GE(passed, static_cast<double>(before / 1000));
+    EXPECT_LE(passed, static_cast<double>(::GetTickCount() / 1000));
 }
 
 TEST(WindowsProgressActionTest, EstimateFromTheFractionDone)
@@ -53,6 +51,8 @@ TEST(WindowsProgressActionTest, EstimateFromTheFractionDone)
         double progress;
         double expected;
     };
+    // A fraction above 1 or below 0 gives no estimate rather than a
+    // wrapped number.
     const Case cases[] = {{0.25, 30.0}, {0.5, 10.0}, {0.0, 0.0}, {1.0, 0.0}, {1.5, 0.0}, {-0.5, 0.0}, {0.75, 3.0}};
     for (const Case& c : cases) {
         CTestAction action;

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "zkbase/Broadcaster.h"
+#include "zkbase/PersistStorage.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zkmediatest {
+
+// Records every notification it hears: the code and the sender.
+class CRecorder : public CListener {
+public:
+    struct SHeard {
+        LONG what;
+        CBroadcaster* sender;
+    };
+
+    explicit CRecorder(CBroadcaster* broadcaster = nullptr)
+    {
+        if (broadcaster)
+            broadcaster->AddListener(this);
+    }
+
+    bool Respond(LONG what, CBroadcaster* sender, LPARAM, LPARAM) override
+    {
+        mHeard.push_back({what, sender});
+        return true;
+    }
+
+    std::vector<LONG> Codes() const
+    {
+        std::vector<LONG> codes;
+        for (const SHeard& heard : mHeard)
+            codes.push_back(heard.what);
+        return codes;
+    }
+    void Clear() { mHeard.clear(); }
+
+    std::vector<SHeard> mHeard;
+};
+
+// A temporary folder, removed with everything in it at the end.
+class CTempFolder {
+public:
+    CTempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zkmedia-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            mPath = pattern;
+    }
+    ~CTempFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mPath, error);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    std::string File(const std::string& name) const { return mPath + "/" + name; }
+
+private:
+    std::string mPath;
+};
+
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline void WriteWholeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path);
+    file << text;
+}
+
+// The bytes of an object saved into a memory stream.
+template <class T>
+std::vector<UCHAR> SavedBytes(T& object)
+{
+    CPersistStorage storage;
+    object.Save(storage);
+    ULONG size = 0;
+    UCHAR* data = storage.GetData(size);
+    return std::vector<UCHAR>(data, data + size);
+}
+
+// Loads `bytes` (as a memory stream holds them) into `object`.
+template <class T>
+void LoadBytes(T& object, const std::vector<UCHAR>& bytes)
+{
+    CPersistStorage storage;
+    storage.SetData(bytes.data(), static_cast<ULONG>(bytes.size()));
+    object.Load(storage);
+}
+
+} // namespace zkmediatest

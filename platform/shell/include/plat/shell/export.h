@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATSHELL_API __attribute__((visibility("default")))

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "zkwinui/ZkWinuiExport.h"
+
+// Names one ini file by its full path.
+class ZKWINUI_API CIniProfile
+{
+public:
+    CIniProfile() = default;
+    CIniProfile(const CIniProfile&) = default;
+    CIniProfile& operator=(const CIniProfile&) = default;
+    virtual ~CIniProfile();
+
+    std::string& GetInitFile() { return mPath; }
+    void SetIniFile(const char* path) { mPath = path ? path : ""; }
+
+private:
+    std::string mPath;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "plat/kernel/types.h"
+#include "zkwinui/ZkWinuiExport.h"
+
+// File extensions (without the dot) of the output containers. The container
+// is the media model's splitter type, passed as its stored LONG value; a
+// container that has no file of the kind gives "err".
+class ZKWINUI_API UMediaFileExtension
+{
+public:
+    static std::string GetAudioFileExtension(LONG splitterType);
+    static std::string GetVideoFileExtension(LONG splitterType);
+};

@@ -1,0 +1,87 @@
+#include "zkwinui/DirectoryUtils.h"
+
+#include "plat/kernel.h"
+
+namespace {
+
+constexpr DWORD kModuleNameSize = 1024;
+constexpr DWORD kCurrentDirectorySize = 260;
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string UDirectoryUtils::GetAppDirectory()
+{
+    char name[kModuleNameSize] = {};
+    const DWORD length = GetModuleFileName(nullptr, name, kModuleNameSize);
+    if (length == 0 || length >= kModuleNameSize)
+        return std::string();
+    std::string path(name, length);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    path.resize(slash + 1);
+    return path;
+}
+
+std::string UDirectoryUtils::GetAppSubDirectory(const char* name)
+{
+    return GetAppDirectory() + (name ? name : "") + "/";
+}
+
+bool UDirectoryUtils::Exist(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    char current[kCurrentDirectorySize] = {};
+    const DWORD length = GetCurrentDirectory(kCurrentDirectorySize, current);
+    const bool haveCurrent = length > 0 && length < kCurrentDirectorySize;
+    const bool exists = SetCurrentDirectory(path) != FALSE;
+    if (haveCurrent)
+        SetCurrentDirectory(current);
+    return exists;
+}
+
+bool UDirectoryUtils::CreateDirectoryA(const char* path)
+{
+    if (!path)
+        return false;
+    const std::string directory = WithoutTrailingSlash(path);
+    return ::CreateDirectory(directory.c_str(), nullptr) != FALSE;
+}
+
+bool UDirectoryUtils::CreateDirectoryIfNotExist(const char* path)
+{
+    if (!path)
+        return false;
+    if (Exist(path))
+        return true;
+    // The parent of "a/b/" is "a", as that of "a/b".
+    const std::string directory = WithoutTrailingSlash(path);
+    const size_t slash = directory.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string parent = slash == 0 ? std::string("/") : directory.substr(0, slash);
+    if (!CreateDirectoryIfNotExist(parent.c_str()))
+        return false;
+    return CreateDirectoryA(directory.c_str());
+}
+
+bool UDirectoryUtils::EstablishPath(const char* filePath)
+{
+    if (!filePath)
+        return true;
+    const std::string path = filePath;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return true;
+    if (slash == 0)
+        return Exist("/");
+    return CreateDirectoryIfNotExist(path.substr(0, slash).c_str());
+}

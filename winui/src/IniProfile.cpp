@@ -1,0 +1,3 @@
+#include "zkwinui/IniProfile.h"
+
+CIniProfile::~CIniProfile() = default;
