@@ -1,0 +1,7 @@
+// The platform's class library: the window-less classes.
+#pragma once
+
+#include "plat/kernel.h"
+#include "plat/afx/defs.h"
+#include "plat/afx/Object.h"
+#include "plat/afx/String.h"
