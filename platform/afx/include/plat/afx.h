@@ -5,3 +5,6 @@
 #include "plat/afx/defs.h"
 #include "plat/afx/Object.h"
 #include "plat/afx/String.h"
+#include "plat/afx/Array.h"
+#include "plat/afx/List.h"
+#include "plat/afx/Map.h"
