@@ -8,3 +8,4 @@
 #include "plat/afx/Array.h"
 #include "plat/afx/List.h"
 #include "plat/afx/Map.h"
+#include "plat/afx/File.h"
