@@ -1,0 +1,11 @@
+// The platform's class library: the window-less classes.
+#pragma once
+
+#include "plat/kernel.h"
+#include "plat/afx/defs.h"
+#include "plat/afx/Object.h"
+#include "plat/afx/String.h"
+#include "plat/afx/Array.h"
+#include "plat/afx/List.h"
+#include "plat/afx/Map.h"
+#include "plat/afx/File.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATAFX_API __attribute__((visibility("default")))
