@@ -231,6 +231,7 @@ TEST_F(MessageTest, PostsFromAStreamingThreadReachTheWindowsThreadInOrder)
 {
     HWND w = Top(0, 0, 10, 10);
     const DWORD uiThread = GetWindowThreadProcessId(w, nullptr);
+    EXPECT_EQ(uiThread, GetCurrentThreadId()); // the kernel's thread ids
     constexpr int kCount = 2000;
     std::vector<WPARAM> got;
     std::vector<DWORD> threads;
