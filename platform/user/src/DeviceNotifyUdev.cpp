@@ -20,6 +20,7 @@
 namespace platuser::devnotify {
 
 int Deliver(DWORD eventType, const GUID* classGuid, const char* name);
+int ReportEvent(const char* action, const char* sysname, const char* name);
 
 struct MonitorCore {
     ~MonitorCore()
@@ -62,20 +63,10 @@ bool IsCapturePcm(const char* sysname)
 
 void Report(udev_device* device)
 {
-    const char* action = udev_device_get_action(device);
-    if (!action || !IsCapturePcm(udev_device_get_sysname(device)))
-        return;
-    DWORD type;
-    if (std::strcmp(action, "add") == 0)
-        type = DBT_DEVICEARRIVAL;
-    else if (std::strcmp(action, "remove") == 0)
-        type = DBT_DEVICEREMOVECOMPLETE;
-    else
-        return;
     const char* name = udev_device_get_devnode(device);
     if (!name)
         name = udev_device_get_syspath(device);
-    Deliver(type, &KSCATEGORY_CAPTURE, name);
+    ReportEvent(udev_device_get_action(device), udev_device_get_sysname(device), name);
 }
 
 void* Run(void* arg)
@@ -106,6 +97,22 @@ void* Run(void* arg)
 }
 
 } // namespace
+
+// A capture PCM device added is an arrival, removed a removal; everything
+// else of the sound subsystem is no notice.
+int ReportEvent(const char* action, const char* sysname, const char* name)
+{
+    if (!action || !IsCapturePcm(sysname))
+        return 0;
+    DWORD type;
+    if (std::strcmp(action, "add") == 0)
+        type = DBT_DEVICEARRIVAL;
+    else if (std::strcmp(action, "remove") == 0)
+        type = DBT_DEVICEREMOVECOMPLETE;
+    else
+        return 0;
+    return Deliver(type, &KSCATEGORY_CAPTURE, name);
+}
 
 Monitor* StartMonitor()
 {
@@ -142,3 +149,8 @@ void StopMonitor(Monitor* monitor)
 }
 
 } // namespace platuser::devnotify
+
+extern "C" int PlatInjectUdevSoundEvent(LPCSTR action, LPCSTR sysname, LPCSTR devnode)
+{
+    return platuser::devnotify::ReportEvent(action, sysname, devnode);
+}

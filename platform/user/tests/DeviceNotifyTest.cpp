@@ -271,4 +271,42 @@ TEST_F(DeviceNotifyTest, TheMonitorRunsWhileRegistrationsExistAndItsAbsenceIsHar
     EXPECT_EQ(Taken().size(), 1u);
 }
 
+TEST_F(DeviceNotifyTest, OnlyCapturePcmDevicesComingOrGoingAreNotices)
+{
+    HWND w = Make();
+    auto filter = Filter(KSCATEGORY_CAPTURE);
+    HDEVNOTIFY h = RegisterDeviceNotificationA(w, &filter, 0);
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        const char* action;
+        const char* sysname;
+        int event; // 0: no notice
+    };
+    const Case cases[] = {
+        {"add", "pcmC0D0c", DBT_DEVICEARRIVAL},
+        {"remove", "pcmC12D3c", DBT_DEVICEREMOVECOMPLETE},
+        {"change", "pcmC0D0c", 0},
+        {"add", "pcmC0D0p", 0},  // playback
+        {"add", "controlC0", 0},
+        {"add", "card0", 0},
+        {"add", "pcmC0D0cx", 0},
+        {"add", "pcmCD0c", 0},
+        {"add", "pcmC0c", 0},
+        {"remove", nullptr, 0},
+        {nullptr, "pcmC0D0c", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action ? c.action : "-") + " " + (c.sysname ? c.sysname : "-"));
+        EXPECT_EQ(PlatInjectUdevSoundEvent(c.action, c.sysname, "/dev/snd/node"), c.event ? 1 : 0);
+        auto seen = Taken();
+        ASSERT_EQ(seen.size(), c.event ? 1u : 0u);
+        if (c.event) {
+            EXPECT_EQ(seen[0].event, static_cast<WPARAM>(c.event));
+            EXPECT_TRUE(SameGuid(seen[0].classGuid, KSCATEGORY_CAPTURE));
+            EXPECT_EQ(seen[0].name, "/dev/snd/node");
+        }
+    }
+    EXPECT_TRUE(UnregisterDeviceNotification(h));
+}
+
 } // namespace

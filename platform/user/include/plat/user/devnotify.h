@@ -103,6 +103,10 @@ PLATUSER_API BOOL UnregisterDeviceNotification(HDEVNOTIFY handle);
 // thread, to every window registered for the class. Answers the number of
 // windows it reached.
 PLATUSER_API int PlatInjectDeviceChange(DWORD eventType, const GUID* classGuid, LPCSTR name);
+// Test hook: a udev event of the sound subsystem ("add", "remove"...; the
+// device's sysname and node) taken as the monitor takes it. Answers the
+// number of windows reached.
+PLATUSER_API int PlatInjectUdevSoundEvent(LPCSTR action, LPCSTR sysname, LPCSTR devnode);
 // FALSE: behave as if udev were missing (the monitor does not start).
 // Takes effect at the next start of the monitor.
 PLATUSER_API void PlatSetDeviceMonitorEnabled(BOOL enabled);
