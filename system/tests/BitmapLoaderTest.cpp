@@ -158,11 +158,25 @@ TEST_F(BitmapLoaderTest, JpegAndGifFilesDecode)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(At(gif.GetData(), 5, 3, true, x, y), table[indices[y * 5 + x]]) << x << "," << y;
+
+    CDcBitmapLoader interlaced;
+    ASSERT_TRUE(interlaced.Load(Write("i.gif", Bytes(kGifInterlaced3x8, sizeof kGifInterlaced3x8)).c_str()));
+    EXPECT_EQ(interlaced.GetHeight(), 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(At(interlaced.GetData(), 3, 8, true, x, y), table[(x + y) % 4]) << x << "," << y;
 }
 
 std::string WithByte(std::string s, size_t at, char value)
 {
     s[at] = value;
+    return s;
+}
+
+std::string With16(std::string s, size_t at, uint16_t value, bool bigEndian = false)
+{
+    s[at] = char(bigEndian ? value >> 8 : value & 0xFF);
+    s[at + 1] = char(bigEndian ? value & 0xFF : value >> 8);
     return s;
 }
 
@@ -179,6 +193,8 @@ TEST_F(BitmapLoaderTest, DamagedOrUnknownFilesAreRefused)
     std::string pal = MakePaletteBmp(5, 3, 8, {{1, 2, 3}, {4, 5, 6}}, [](int, int) { return 1; });
     std::string jpeg = Bytes(kJpeg16x8, sizeof kJpeg16x8);
     std::string gif = Bytes(kGif5x3, sizeof kGif5x3);
+    size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
     struct {
         const char* name;
         std::string bytes;
@@ -201,9 +217,14 @@ TEST_F(BitmapLoaderTest, DamagedOrUnknownFilesAreRefused)
         {"bmp palette longer than the file", With32(pal, 46, 256)},
         {"jpeg header only", jpeg.substr(0, 20)},
         {"jpeg cut in the data", jpeg.substr(0, jpeg.size() * 2 / 3)},
+        {"jpeg size lies", With16(With16(jpeg, sof + 5, 0xFFFF, true), sof + 7, 0xFFFF, true)},
+        {"jpeg zero width", With16(jpeg, sof + 7, 0, true)},
         {"gif header only", gif.substr(0, 10)},
         {"gif cut in the image", gif.substr(0, gif.size() - 6)},
         {"gif image outside the screen", WithByte(gif, 0x1F, 4)},
+        {"gif screen and image sizes lie",
+         With16(With16(With16(With16(gif, 6, 0xFFFF), 8, 0xFFFF), 0x1E, 0xFFFF), 0x20, 0xFFFF)},
+        {"gif without an image", gif.substr(0, 0x19) + ";"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

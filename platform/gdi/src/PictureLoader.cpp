@@ -298,7 +298,8 @@ HBITMAP DecodeJpeg(const BYTE* data, size_t size) {
 }
 
 // GIF: the first image on a canvas of the logical screen, filled with the
-// background colour; transparent pixels show it.
+// background colour; transparent pixels show it. The records are read one by
+// one so that every size is checked before anything is allocated for it.
 struct GifSource {
   const BYTE* data;
   size_t size;
@@ -314,44 +315,86 @@ int GifRead(GifFileType* gif, GifByteType* out, int count) {
   return int(n);
 }
 
+void PutGifColour(Canvas& canvas, const ColorMapObject* map, int index, uint32_t x, uint32_t y) {
+  if (index < map->ColorCount) {
+    const GifColorType& c = map->Colors[index];
+    canvas.Put(x, y, c.Red, c.Green, c.Blue);
+  } else {
+    canvas.Put(x, y, 0, 0, 0);  // an index past the table reads black
+  }
+}
+
+bool DecodeGifInto(GifFileType* gif, Canvas& canvas) {
+  if (!SizeAllowed(uint64_t(gif->SWidth > 0 ? gif->SWidth : 0), uint64_t(gif->SHeight > 0 ? gif->SHeight : 0)))
+    return false;
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType record;
+    if (DGifGetRecordType(gif, &record) != GIF_OK) return false;
+    if (record == TERMINATE_RECORD_TYPE) return false;  // no image
+    if (record == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+        GraphicsControlBlock gcb;
+        if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+      }
+      while (block) {
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+      }
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+    const GifImageDesc& d = gif->Image;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    if (!map || !map->Colors) return false;
+    if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0 || int64_t(d.Left) + d.Width > gif->SWidth ||
+        int64_t(d.Top) + d.Height > gif->SHeight)
+      return false;
+    if (!canvas.Allocate(uint32_t(gif->SWidth), uint32_t(gif->SHeight))) return false;
+    const ColorMapObject* screenMap = gif->SColorMap;
+    if (screenMap && screenMap->Colors && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < screenMap->ColorCount) {
+      for (uint32_t y = 0; y < canvas.height; ++y)
+        for (uint32_t x = 0; x < canvas.width; ++x) PutGifColour(canvas, screenMap, gif->SBackGroundColor, x, y);
+    }
+    GifPixelType* line = new (std::nothrow) GifPixelType[size_t(d.Width)];
+    if (!line) return false;
+    // Interlaced images come in four passes of rows.
+    static const int kStart[4] = {0, 4, 2, 1};
+    static const int kStep[4] = {8, 8, 4, 2};
+    int passes = d.Interlace ? 4 : 1;
+    bool ok = true;
+    for (int pass = 0; pass < passes && ok; ++pass) {
+      int first = d.Interlace ? kStart[pass] : 0;
+      int step = d.Interlace ? kStep[pass] : 1;
+      for (int row = first; row < d.Height && ok; row += step) {
+        if (DGifGetLine(gif, line, d.Width) != GIF_OK) {
+          ok = false;
+          break;
+        }
+        for (int x = 0; x < d.Width; ++x) {
+          if (line[x] == transparent) continue;
+          PutGifColour(canvas, map, line[x], uint32_t(d.Left + x), uint32_t(d.Top + row));
+        }
+      }
+    }
+    delete[] line;
+    return ok;
+  }
+}
+
 HBITMAP DecodeGif(const BYTE* data, size_t size) {
   GifSource src{data, size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&src, GifRead, &error);
   if (!gif) return Refuse();
-  HBITMAP result = nullptr;
-  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
-    const SavedImage& image = gif->SavedImages[0];
-    const GifImageDesc& d = image.ImageDesc;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    int transparent = NO_TRANSPARENT_COLOR;
-    GraphicsControlBlock gcb;
-    if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-    Canvas canvas;
-    bool fits = d.Left >= 0 && d.Top >= 0 && d.Width > 0 && d.Height > 0 &&
-                int64_t(d.Left) + d.Width <= gif->SWidth && int64_t(d.Top) + d.Height <= gif->SHeight;
-    if (map && map->Colors && image.RasterBits && fits && canvas.Allocate(uint32_t(gif->SWidth), uint32_t(gif->SHeight))) {
-      if (gif->SColorMap && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
-        const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
-        for (uint32_t y = 0; y < canvas.height; ++y)
-          for (uint32_t x = 0; x < canvas.width; ++x) canvas.Put(x, y, c.Red, c.Green, c.Blue);
-      }
-      for (int y = 0; y < d.Height; ++y) {
-        for (int x = 0; x < d.Width; ++x) {
-          int index = image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
-          if (index == transparent) continue;
-          if (index < map->ColorCount) {
-            const GifColorType& c = map->Colors[index];
-            canvas.Put(uint32_t(d.Left + x), uint32_t(d.Top + y), c.Red, c.Green, c.Blue);
-          } else {
-            canvas.Put(uint32_t(d.Left + x), uint32_t(d.Top + y), 0, 0, 0);
-          }
-        }
-      }
-      result = canvas.Finish();
-    }
-  }
+  Canvas canvas;
+  bool decoded = DecodeGifInto(gif, canvas);
   DGifCloseFile(gif, &error);
+  if (!decoded) return Refuse();
+  HBITMAP result = canvas.Finish();
   return result ? result : Refuse();
 }
 
