@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "DibSection.h"
 #include "plat/user/window.h"
 
 CBitmapFeeder::CBitmapFeeder()
@@ -68,20 +69,11 @@ CDcBitmapFeeder::~CDcBitmapFeeder()
         ReleaseDC(nullptr, mDesktopDc);
 }
 
-namespace {
-
-struct DibHeader {
-    BITMAPINFOHEADER header;
-    DWORD masks[3];
-};
-
-}  // namespace
-
 BYTE* CDcBitmapFeeder::GetBuffer()
 {
     if (mDib)
         return mBits;
-    DibHeader info{};
+    zkdib::Header info{};
     int depth = GetColorDepth();
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     info.header.biWidth = GetBitmapWidth();
@@ -97,20 +89,7 @@ BYTE* CDcBitmapFeeder::GetBuffer()
         info.masks[1] = is565 ? 0x07E0 : 0x03E0;
         info.masks[2] = 0x001F;
     }
-    mMemoryDc = CreateCompatibleDC(mDesktopDc);
-    if (!mMemoryDc)
-        return nullptr;
-    void* bits = nullptr;
-    mDib = CreateDIBSection(mDesktopDc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!mDib || !bits) {
-        if (mDib)
-            DeleteObject(mDib);
-        mDib = nullptr;
-        DeleteDC(mMemoryDc);
-        mMemoryDc = nullptr;
-        return nullptr;
-    }
-    mBits = static_cast<BYTE*>(bits);
+    zkdib::Create(mDesktopDc, reinterpret_cast<BITMAPINFO*>(&info), mMemoryDc, mDib, mBits);
     return mBits;
 }
 

@@ -3,21 +3,17 @@
 #include <cstdio>
 #include <new>
 
+#include "DibSection.h"
 #include "plat/gdi/picture.h"
 #include "plat/kernel/module.h"
 #include "plat/user/resource.h"
 
 namespace {
 
-struct DibHeader {
-    BITMAPINFOHEADER header;
-    DWORD masks[3];
-};
-
 // Describes `bitmap` through a display DC; false when the query fails.
-bool Describe(HBITMAP bitmap, DibHeader& info)
+bool Describe(HBITMAP bitmap, zkdib::Header& info)
 {
-    info = DibHeader{};
+    info = zkdib::Header{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     HDC dc = GetDC(nullptr);
     if (!dc)
@@ -117,7 +113,7 @@ HBITMAP CBitmapLoader::GetBitmap() { return mBitmap; }
 
 EColorFormat CBitmapLoader::GetColor()
 {
-    DibHeader info;
+    zkdib::Header info;
     if (!mBitmap || !Describe(mBitmap, info))
         return kColorNone;
     switch (info.header.biBitCount) {
@@ -131,7 +127,7 @@ EColorFormat CBitmapLoader::GetColor()
 
 BYTE* CBitmapLoader::GetData()
 {
-    DibHeader info;
+    zkdib::Header info;
     if (!mBitmap || !Describe(mBitmap, info))
         return nullptr;
     LONG width = info.header.biWidth;

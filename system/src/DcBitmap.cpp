@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "DibSection.h"
 #include "plat/user/window.h"
 
 CDcBitmap::CDcBitmap()
@@ -30,20 +31,8 @@ void CDcBitmap::CopyBitmap(HBITMAP source, int width, int height)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     info.bmiHeader.biSizeImage = DWORD(width) * DWORD(rows) * 4;
-    mMemoryDc = CreateCompatibleDC(mDesktopDc);
-    if (!mMemoryDc)
+    if (!zkdib::Create(mDesktopDc, &info, mMemoryDc, mDib, mBits))
         return;
-    void* bits = nullptr;
-    mDib = CreateDIBSection(mDesktopDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!mDib || !bits) {
-        if (mDib)
-            DeleteObject(mDib);
-        mDib = nullptr;
-        DeleteDC(mMemoryDc);
-        mMemoryDc = nullptr;
-        return;
-    }
-    mBits = static_cast<BYTE*>(bits);
     HDC sourceDc = CreateCompatibleDC(mDesktopDc);
     if (sourceDc) {
         HGDIOBJ oldSource = SelectObject(sourceDc, source);
