@@ -14,6 +14,7 @@ PACKAGES=(
   sox libpng-dev
   libpixman-1-dev
   libudev-dev
+  libjpeg62-turbo-dev libgif-dev
 )
 
 missing=()
