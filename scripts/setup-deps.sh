@@ -12,6 +12,7 @@ PACKAGES=(
   libx11-dev xvfb
   libswscale-dev libavutil-dev
   sox libpng-dev
+  locales
 )
 
 missing=()

@@ -122,43 +122,9 @@ int COleDateTimeSpan::GetMinutes() const { return (int)(RoundedSeconds() / 60 % 
 int COleDateTimeSpan::GetSeconds() const { return (int)(RoundedSeconds() % 60); }
 
 CString COleDateTimeSpan::Format(LPCTSTR pFormat) const {
-    if (m_status != valid || pFormat == nullptr)
+    if (m_status != valid)
         return CString();
-    CString result;
-    char part[32];
-    for (const char* p = pFormat; *p; ++p) {
-        if (*p != '%' || p[1] == 0) {
-            result += *p;
-            continue;
-        }
-        ++p;
-        switch (*p) {
-        case 'D':
-            std::snprintf(part, sizeof part, "%ld", (long)GetDays());
-            result += part;
-            break;
-        case 'H':
-            std::snprintf(part, sizeof part, "%02d", GetHours());
-            result += part;
-            break;
-        case 'M':
-            std::snprintf(part, sizeof part, "%02d", GetMinutes());
-            result += part;
-            break;
-        case 'S':
-            std::snprintf(part, sizeof part, "%02d", GetSeconds());
-            result += part;
-            break;
-        case '%':
-            result += '%';
-            break;
-        default:
-            result += '%';
-            result += *p;
-            break;
-        }
-    }
-    return result;
+    return AfxFormatSpan(pFormat, GetDays(), GetHours(), GetMinutes(), GetSeconds());
 }
 
 COleDateTimeSpan COleDateTimeSpan::operator+(const COleDateTimeSpan& s) const {

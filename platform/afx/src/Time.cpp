@@ -35,7 +35,7 @@ CString AfxFormatTm(const struct tm& tm, LPCTSTR pFormat) {
     return result;
 }
 
-CString CTimeSpan::Format(LPCTSTR pFormat) const {
+CString AfxFormatSpan(LPCTSTR pFormat, long long days, int hours, int minutes, int seconds) {
     CString result;
     if (pFormat == nullptr)
         return result;
@@ -46,33 +46,35 @@ CString CTimeSpan::Format(LPCTSTR pFormat) const {
             continue;
         }
         ++p;
+        part[0] = 0;
         switch (*p) {
         case 'D':
-            std::snprintf(part, sizeof part, "%ld", (long)GetDays());
-            result += part;
+            std::snprintf(part, sizeof part, "%lld", days);
             break;
         case 'H':
-            std::snprintf(part, sizeof part, "%02d", GetHours());
-            result += part;
+            std::snprintf(part, sizeof part, "%02d", hours);
             break;
         case 'M':
-            std::snprintf(part, sizeof part, "%02d", GetMinutes());
-            result += part;
+            std::snprintf(part, sizeof part, "%02d", minutes);
             break;
         case 'S':
-            std::snprintf(part, sizeof part, "%02d", GetSeconds());
-            result += part;
+            std::snprintf(part, sizeof part, "%02d", seconds);
             break;
         case '%':
             result += '%';
-            break;
+            continue;
         default:
             result += '%';
             result += *p;
-            break;
+            continue;
         }
+        result += part;
     }
     return result;
+}
+
+CString CTimeSpan::Format(LPCTSTR pFormat) const {
+    return AfxFormatSpan(pFormat, GetDays(), GetHours(), GetMinutes(), GetSeconds());
 }
 
 CTime CTime::GetCurrentTime() { return CTime(::time(nullptr)); }

@@ -6,6 +6,8 @@
 
 #include "plat/afx.h"
 
+#include "CommaLocale.h"
+
 namespace {
 
 // Switches the process to another time zone for one test.
@@ -85,6 +87,18 @@ TEST(CTime, FormatIsTheCLocaleForm) {
     EXPECT_EQ(Text(t.Format(nullptr)), "");
     std::string wide(2000, 'x');
     EXPECT_EQ(t.Format((wide + "%Y").c_str()).GetLength(), 2004);
+}
+
+TEST(CTime, FormatIgnoresTheProcessLocale) {
+    ScopedTimeZone utc("UTC");
+    CommaLocale locale;
+    if (locale.Name() == nullptr)
+        GTEST_SKIP() << "no German locale could be installed or built";
+    CTime t(2024, 2, 29, 13, 5, 9);
+    EXPECT_EQ(Text(t.Format("%A %B %c")), "Thursday February Thu Feb 29 13:05:09 2024") << locale.Name();
+    COleDateTime d(2024, 2, 29, 13, 5, 9);
+    EXPECT_EQ(Text(d.Format("%A %x")), "Thursday 02/29/24");
+    EXPECT_EQ(Text(d.Format()), "2024-02-29 13:05:09");
 }
 
 TEST(CTime, LocalAndUniversalTime) {

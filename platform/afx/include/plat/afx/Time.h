@@ -115,3 +115,5 @@ private:
 
 // strftime in the C locale; "" for a null or empty format.
 PLATAFX_API CString AfxFormatTm(const struct tm& tm, LPCTSTR pFormat);
+// The span codes %D, %H, %M, %S and %% over the given parts.
+PLATAFX_API CString AfxFormatSpan(LPCTSTR pFormat, long long days, int hours, int minutes, int seconds);
