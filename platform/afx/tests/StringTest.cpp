@@ -181,6 +181,10 @@ TEST(CString, FormatFollowsPrintf) {
     EXPECT_EQ(s.GetLength(), 5002);
     s.Format("%s", "");
     EXPECT_TRUE(s.IsEmpty());
+    // The text itself as an argument.
+    s = "abc";
+    s.Format("<%s|%s>", (LPCTSTR)s, (LPCTSTR)s);
+    EXPECT_STREQ((LPCTSTR)s, "<abc|abc>");
 }
 
 TEST(CString, FormatUsesTheCLocaleForNumbers) {
