@@ -15,6 +15,7 @@ PACKAGES=(
   libpixman-1-dev
   libudev-dev
   libjpeg62-turbo-dev libgif-dev
+  locales
 )
 
 missing=()

@@ -269,8 +269,9 @@ TEST(CMap, RemovingDuringIterationVisitsEveryEntryOnce) {
         void* value = nullptr;
         m.GetNextAssoc(pos, key, value);
         EXPECT_TRUE(seen.emplace((LPCTSTR)key, value).second) << "twice: " << (LPCTSTR)key;
-        if ((intptr_t)value % 2 == 0)
+        if ((intptr_t)value % 2 == 0) {
             EXPECT_TRUE(m.RemoveKey(key));
+        }
     }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(m.GetCount(), 25);

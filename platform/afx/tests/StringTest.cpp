@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "plat/afx.h"
+
+#include "CommaLocale.h"
 
 namespace {
 
@@ -180,24 +181,19 @@ TEST(CString, FormatFollowsPrintf) {
     EXPECT_EQ(s.GetLength(), 5002);
     s.Format("%s", "");
     EXPECT_TRUE(s.IsEmpty());
+    // The text itself as an argument.
+    s = "abc";
+    s.Format("<%s|%s>", (LPCTSTR)s, (LPCTSTR)s);
+    EXPECT_STREQ((LPCTSTR)s, "<abc|abc>");
 }
 
 TEST(CString, FormatUsesTheCLocaleForNumbers) {
-    const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"};
-    const char* found = nullptr;
-    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* name : candidates) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            found = name;
-            break;
-        }
-    }
-    if (found == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    CommaLocale locale;
+    if (locale.Name() == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma could be installed or built";
     CString s;
-    s.Format("%.2f", 1.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_STREQ((LPCTSTR)s, "1.50") << "under " << found;
+    s.Format("%.2f|%g|%'d", 1.5, 0.25, 1234567);
+    EXPECT_STREQ((LPCTSTR)s, "1.50|0.25|1234567") << "under " << locale.Name();
 }
 
 }  // namespace

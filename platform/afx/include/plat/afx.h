@@ -9,3 +9,5 @@
 #include "plat/afx/List.h"
 #include "plat/afx/Map.h"
 #include "plat/afx/File.h"
+#include "plat/afx/Time.h"
+#include "plat/afx/OleDateTime.h"

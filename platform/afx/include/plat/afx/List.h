@@ -23,7 +23,7 @@ protected:
     };
 
 public:
-    explicit CList(int nBlockSize = 10) : m_pNodeHead(nullptr), m_pNodeTail(nullptr), m_nCount(0) {}
+    explicit CList(int /* nBlockSize */ = 10) : m_pNodeHead(nullptr), m_pNodeTail(nullptr), m_nCount(0) {}
     ~CList() override { RemoveAll(); }
 
     int GetCount() const { return m_nCount; }

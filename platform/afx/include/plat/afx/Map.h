@@ -23,7 +23,7 @@ protected:
     };
 
 public:
-    explicit CMap(int nBlockSize = 10) : m_pHashTable(nullptr), m_nHashTableSize(17), m_nCount(0) {}
+    explicit CMap(int /* nBlockSize */ = 10) : m_pHashTable(nullptr), m_nHashTableSize(17), m_nCount(0) {}
     ~CMap() override { RemoveAll(); }
 
     int GetCount() const { return m_nCount; }
