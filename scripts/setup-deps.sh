@@ -12,6 +12,9 @@ PACKAGES=(
   libx11-dev xvfb
   libswscale-dev libavutil-dev
   sox libpng-dev
+  libpixman-1-dev
+  libudev-dev
+  libjpeg62-turbo-dev libgif-dev
   locales
 )
 

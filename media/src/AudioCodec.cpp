@@ -60,8 +60,8 @@ void CAudioCodec::LoadSelf(CPersistStorage& storage)
 {
     CAudioInfo::LoadSelf(storage);
     if (GetVersion() > kLastVersionWithoutNames) {
-        zkmedia::LoadText(storage, mDisplayName);
-        zkmedia::LoadText(storage, mDeviceName);
+        UPersistUtils::Load(storage, mDisplayName);
+        UPersistUtils::Load(storage, mDeviceName);
     } else {
         storage.Load(mTempAudioType);
     }

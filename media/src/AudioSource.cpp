@@ -56,8 +56,8 @@ void CAudioSource::SaveSelf(CPersistStorage& storage)
 void CAudioSource::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
-    zkmedia::LoadText(storage, mDevice);
-    zkmedia::LoadText(storage, mConnector);
+    UPersistUtils::Load(storage, mDevice);
+    UPersistUtils::Load(storage, mConnector);
     if (GetVersion() > kLastVersionWithoutVolume) {
         UCHAR volume = 0;
         storage.Load(mAutoVolume);

@@ -37,8 +37,8 @@ void CConversionMediaFile::SaveSelf(CPersistStorage& storage)
 void CConversionMediaFile::LoadSelf(CPersistStorage& storage)
 {
     CMediaFile::LoadSelf(storage);
-    zkmedia::LoadText(storage, mExtension);
-    zkmedia::LoadText(storage, mTargetFile);
+    UPersistUtils::Load(storage, mExtension);
+    UPersistUtils::Load(storage, mTargetFile);
 }
 
 void CConversionMediaFile::SideEffectFilePathChanged()

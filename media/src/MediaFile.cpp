@@ -67,7 +67,7 @@ void CMediaFile::SaveSelf(CPersistStorage& storage)
 void CMediaFile::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
-    zkmedia::LoadText(storage, mFilePath);
+    UPersistUtils::Load(storage, mFilePath);
     storage.Load(mSplitterType);
     storage.Load(mVideoType);
     storage.Load(mAudioType);

@@ -35,7 +35,7 @@ void CPersistFile::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
     std::string path;
-    zkmedia::LoadText(storage, path);
+    UPersistUtils::Load(storage, path);
     mFilePath = ValidateFilePath(path.c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zkbase/PersistObject.h"
+#include "zkwinui/PersistUtils.h"
 
 // Shared steps of the property setters and the record readers of zkmedia.
 namespace zkmedia {
@@ -20,13 +21,6 @@ bool AssignProperty(CPersistObject& owner, T& field, const T& candidate, LONG co
     owner.Notify(code, 0, 0);
     return true;
 }
-
-// Texts read from a stream or a settings file are cut at this many bytes.
-inline constexpr ULONG kMaxLoadedText = 4096;
-
-// Reads one stored text (the count the storage saved, then the text) into
-// `text`; the text is bounded by kMaxLoadedText and ends at its first NUL.
-void LoadText(CPersistStorage& storage, std::string& text);
 
 // The aspect-ratio snap: within 0.0001 of 4/3 or 16/9 becomes exactly that.
 double SnapAspectRatio(double ratio);

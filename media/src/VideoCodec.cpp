@@ -63,8 +63,8 @@ void CVideoCodec::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
     if (GetVersion() > kLastVersionWithoutNames) {
-        zkmedia::LoadText(storage, mDisplayName);
-        zkmedia::LoadText(storage, mDeviceName);
+        UPersistUtils::Load(storage, mDisplayName);
+        UPersistUtils::Load(storage, mDeviceName);
     } else {
         storage.Load(mTempVideoType);
     }

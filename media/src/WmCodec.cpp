@@ -39,7 +39,7 @@ void CWmCodec::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
     storage.Load(mVersion);
-    zkmedia::LoadText(storage, mProfile);
+    UPersistUtils::Load(storage, mProfile);
     // GetVersion() of this class is the Windows Media version.
     if (CPersistObject::GetVersion() >= 2300)
         storage.Load(mBitrate);

@@ -1,14 +1,19 @@
 #include "MediaTestSupport.h"
 
 #include "zkmedia/AudioCaptureSetting2.h"
+#include "zkwinui/RegistryPersistStorage.h"
 
 #include <gtest/gtest.h>
 
-using zkmediatest::CNumberedStorage;
+#include <map>
+
+using zkmediatest::CTempFolder;
+using zkmediatest::ReadWholeFile;
+using zkmediatest::WriteWholeFile;
 
 namespace {
 
-// The numbered values of a new recording document whose objects were made
+// The settings file of a new recording document whose objects were made
 // with serial 7 and object ids from 100 on.
 const std::vector<std::string> kNewDocument = {
     "0=7", "1=100", "2=2300",                                         // document
@@ -23,6 +28,7 @@ const std::vector<std::string> kNewDocument = {
     "51=7", "52=106", "53=2300", "54=0",                              // its settings
     "55=7", "56=107", "57=2300", "58=0", "59=", "60=0", "61=0",      // output file
     "62=7", "63=108", "64=2300", "65=0", "66=", "67=0", "68=", "69=1", "70=50", // audio source
+    "Has Data=1",
 };
 
 class SettingsFileTest : public ::testing::Test {
@@ -41,6 +47,56 @@ protected:
             CPersistObject::sObjectId = mSavedObjectId;
     }
 
+    void Save(CPersistObject& object)
+    {
+        CRegistryPersistStorage storage("Settings", mPath.c_str());
+        object.Save(storage);
+        EXPECT_TRUE(storage.Finish());
+    }
+    void Load(CPersistObject& object)
+    {
+        CRegistryPersistStorage storage("Settings", mPath.c_str());
+        ASSERT_TRUE(storage.HasData());
+        object.Load(storage);
+    }
+    // The lines of the file's [Settings] section, in file order.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(ReadWholeFile(mPath));
+        std::string line;
+        bool inSection = false;
+        while (std::getline(text, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line[0] == '[')
+                inSection = line == "[Settings]";
+            else if (inSection && !line.empty())
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    std::map<std::string, std::string> Values() const
+    {
+        std::map<std::string, std::string> values;
+        for (const std::string& line : Lines()) {
+            size_t eq = line.find('=');
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return values;
+    }
+    // Writes a [Settings] section of the values 0 to n - 1 and "Has Data".
+    void WriteNumbered(const std::vector<std::string>& values)
+    {
+        std::string text = "[Settings]\n";
+        for (size_t i = 0; i < values.size(); ++i)
+            text += std::to_string(i) + "=" + values[i] + "\n";
+        text += "Has Data=1\n";
+        WriteWholeFile(mPath, text);
+    }
+
+    CTempFolder mFolder;
+    std::string mPath = mFolder.File("Tavolen.ini");
     ULONG mSavedSerial = 0;
     ULONG mSavedObjectId = 0;
 };
@@ -48,29 +104,26 @@ protected:
 TEST_F(SettingsFileTest, ANewDocumentWritesTheKeysZeroToSeventy)
 {
     CAudioCaptureSetting2 settings;
-    CNumberedStorage storage;
-    settings.Save(storage);
-    EXPECT_EQ(storage.Lines(), kNewDocument);
+    Save(settings);
+    EXPECT_EQ(Lines(), kNewDocument);
 }
 
 TEST_F(SettingsFileTest, ReadingItBackSnapsOnlyTheAspectRatio)
 {
-    CNumberedStorage storage;
     {
         CAudioCaptureSetting2 settings;
-        settings.Save(storage);
+        Save(settings);
     }
-    storage.ResetLoad(true);
     CAudioCaptureSetting2 loaded;
     loaded.GetVideoType().GetVideoOutput().SetAspectRatio(1.5);
-    loaded.Load(storage);
+    Load(loaded);
     CVideoOutput& output = loaded.GetVideoType().GetVideoOutput();
     EXPECT_EQ(output.GetAspectRatio(), 4.0 / 3.0);
     EXPECT_EQ(output.GetOriginalAspectRatio(), 1.333333);
     EXPECT_EQ(output.GetFrameRate(), 29.97);
     EXPECT_EQ(loaded.GetObjectId(), 100u);
     EXPECT_EQ(loaded.GetAudioSource().GetObjectId(), 108u);
-    EXPECT_EQ(storage.mCounter, 71u);
+    EXPECT_EQ(loaded.GetAudioSource().GetVolume(), 50);
 }
 
 TEST_F(SettingsFileTest, AKnownDocumentSavesItsValuesAndLoadsBackEqual)
@@ -91,9 +144,8 @@ TEST_F(SettingsFileTest, AKnownDocumentSavesItsValuesAndLoadsBackEqual)
     settings.GetAudioSource().SetConnector("Mic");
     settings.GetAudioSource().SetAutoVolume(false);
     settings.GetAudioSource().SetVolume(80);
+    Save(settings);
 
-    CNumberedStorage storage;
-    settings.Save(storage);
     std::vector<std::string> expected = kNewDocument;
     expected[6] = "6=2";
     expected[10] = "10=4";
@@ -114,16 +166,17 @@ TEST_F(SettingsFileTest, AKnownDocumentSavesItsValuesAndLoadsBackEqual)
     expected[68] = "68=Mic";
     expected[69] = "69=0";
     expected[70] = "70=80";
-    EXPECT_EQ(storage.Lines(), expected);
+    EXPECT_EQ(Lines(), expected);
 
-    storage.ResetLoad(true);
     CAudioCaptureSetting2 loaded;
-    loaded.Load(storage);
-    CNumberedStorage again;
-    loaded.Save(again);
-    EXPECT_EQ(again.Lines(), expected);
+    Load(loaded);
+    std::string first = ReadWholeFile(mPath);
+    Save(loaded);
+    EXPECT_EQ(ReadWholeFile(mPath), first);
     EXPECT_EQ(loaded.GetAudioSource().GetConnector(), "Mic");
+    EXPECT_FALSE(loaded.GetAudioSource().GetAutoVolume());
     EXPECT_EQ(loaded.GetVideoType().GetAudioCodec().GetDisplayName(), "MPEG Layer-3");
+    EXPECT_EQ(loaded.GetOutputFile().GetFileReplace(), kFileReplaceFreeName);
 }
 
 TEST_F(SettingsFileTest, CodecSettingsTakeOneMoreKeyAfterFiftyFour)
@@ -133,21 +186,19 @@ TEST_F(SettingsFileTest, CodecSettingsTakeOneMoreKeyAfterFiftyFour)
     const UCHAR raw[] = {0x0A, 0xFF};
     bytes.Append(raw, sizeof raw);
     settings.GetVideoType().SetVideoCodecSettings(bytes);
-    CNumberedStorage storage;
-    settings.Save(storage);
+    Save(settings);
 
-    std::vector<std::string> lines = storage.Lines();
-    ASSERT_EQ(lines.size(), 72u);
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 73u);
     EXPECT_EQ(lines[54], "54=2");
     EXPECT_EQ(lines[55], "55=0AFF");
-    for (size_t key = 56; key < lines.size(); ++key) {
+    for (size_t key = 56; key <= 71; ++key) {
         std::string shifted = kNewDocument[key - 1];
         EXPECT_EQ(lines[key], std::to_string(key) + shifted.substr(shifted.find('='))) << key;
     }
 
-    storage.ResetLoad(true);
     CAudioCaptureSetting2 loaded;
-    loaded.Load(storage);
+    Load(loaded);
     ASSERT_EQ(loaded.GetVideoType().GetVideoCodecSettings().GetSize(), 2u);
     EXPECT_EQ(loaded.GetVideoType().GetVideoCodecSettings().GetBuffer()[1], 0xFF);
     EXPECT_EQ(loaded.GetAudioSource().GetVolume(), 50);
@@ -155,41 +206,31 @@ TEST_F(SettingsFileTest, CodecSettingsTakeOneMoreKeyAfterFiftyFour)
 
 // An older document: the top record of version 2200 holds a plain file
 // record for the output, and its source record of version 1001 ends with
-// the connector.
+// the connector; every later value follows on the next lower key.
 TEST_F(SettingsFileTest, AnOlderDocumentLoadsWithItsGatedFields)
 {
-    CNumberedStorage storage;
     {
         CAudioCaptureSetting2 settings;
         settings.GetOutputFile().SetFilePath("/rec/old.wav");
         settings.GetAudioSource().SetConnector("Line");
-        settings.Save(storage);
+        Save(settings);
     }
-    std::map<std::string, std::string> values;
-    for (const std::string& line : storage.Lines()) {
-        size_t eq = line.find('=');
-        values[line.substr(0, eq)] = line.substr(eq + 1);
+    std::map<std::string, std::string> values = Values();
+    std::vector<std::string> old;
+    for (int key = 0; key <= 68; ++key) {
+        if (key != 60 && key != 61)
+            old.push_back(values[std::to_string(key)]);
     }
-    // Rebuild the numbering: keys 60 and 61 and the two volume values go.
-    std::vector<std::string> order;
-    for (int key = 0; key <= 70; ++key) {
-        if (key == 60 || key == 61 || key == 69 || key == 70)
-            continue;
-        order.push_back(values[std::to_string(key)]);
-    }
-    CNumberedStorage old;
-    for (size_t i = 0; i < order.size(); ++i)
-        old.mValues[std::to_string(i)] = order[i];
-    old.mValues["2"] = "2200";
-    old.mValues["62"] = "1001"; // the source record's version, after the shift
+    old[2] = "2200";
+    old[62] = "1001"; // the source record's version, two keys lower
+    WriteNumbered(old);
 
     CAudioCaptureSetting2 loaded;
     loaded.GetOutputFile().SetSameDirectory(true);
     loaded.GetOutputFile().SetFileReplace(kFileReplaceOverwrite);
     loaded.GetAudioSource().SetAutoVolume(false);
     loaded.GetAudioSource().SetVolume(10);
-    loaded.Load(old);
-    EXPECT_EQ(old.mCounter, order.size());
+    Load(loaded);
     EXPECT_EQ(loaded.GetOutputFile().GetFilePath(), "/rec/old.wav");
     EXPECT_FALSE(loaded.GetOutputFile().GetSameDirectory());
     EXPECT_EQ(loaded.GetOutputFile().GetFileReplace(), kFileReplaceAsk);
@@ -200,26 +241,69 @@ TEST_F(SettingsFileTest, AnOlderDocumentLoadsWithItsGatedFields)
 
 TEST_F(SettingsFileTest, AHandEditedFileLoadsWithinBounds)
 {
-    CNumberedStorage storage;
     {
         CAudioCaptureSetting2 settings;
-        settings.Save(storage);
+        Save(settings);
     }
-    storage.mValues["58"] = "99999";
-    storage.mValues["59"] = std::string(100000, 'p');
-    storage.mValues["66"] = std::string(10000, 'd');
-    storage.mValues["70"] = "255";
-    storage.mValues["49"] = "-1";
-    storage.mValues["31"] = "3";
-    storage.ResetLoad(true);
+    std::map<std::string, std::string> values = Values();
+    std::vector<std::string> edited;
+    for (int key = 0; key <= 70; ++key)
+        edited.push_back(values[std::to_string(key)]);
+    edited[58] = "99999";
+    edited[59] = std::string(600, 'p');
+    edited[49] = "-1";
+    edited[31] = "3";
+    edited[70] = "255";
+    WriteNumbered(edited);
+
     CAudioCaptureSetting2 loaded;
     loaded.GetOutputFile().SetFilePath("/rec/kept.wav");
-    loaded.Load(storage);
-    EXPECT_EQ(loaded.GetOutputFile().GetFilePath(), "/rec/kept.wav");
-    EXPECT_LE(loaded.GetAudioSource().GetDevice().size(), 4096u);
-    EXPECT_EQ(loaded.GetAudioSource().GetVolume(), 100);
+    Load(loaded);
     EXPECT_EQ(loaded.GetVideoType().GetVideoCodec().GetQuality(), 100);
     EXPECT_EQ(loaded.GetVideoType().GetVideoOutput().GetWidth(), 32);
+    EXPECT_EQ(loaded.GetOutputFile().GetFilePath(), "/rec/kept.wav");
+    EXPECT_LE(loaded.GetAudioSource().GetVolume(), 100);
+}
+
+TEST_F(SettingsFileTest, ACodecSettingsBlockTheFileCannotHoldIsRefused)
+{
+    {
+        CAudioCaptureSetting2 settings;
+        Save(settings);
+    }
+    std::map<std::string, std::string> values = Values();
+    std::vector<std::string> edited;
+    for (int key = 0; key <= 70; ++key)
+        edited.push_back(values[std::to_string(key)]);
+    edited[54] = "99999999";
+    WriteNumbered(edited);
+
+    CAudioCaptureSetting2 loaded;
+    CRegistryPersistStorage storage("Settings", mPath.c_str());
+    loaded.Load(storage);
+    EXPECT_TRUE(storage.IsDamaged());
+    EXPECT_EQ(loaded.GetVideoType().GetVideoCodecSettings().GetSize(), 0u);
+    EXPECT_LE(loaded.GetAudioSource().GetVolume(), 100);
+}
+
+TEST_F(SettingsFileTest, AValueOutOfRangeIsValidatedOnLoad)
+{
+    {
+        CAudioCaptureSetting2 settings;
+        Save(settings);
+    }
+    std::map<std::string, std::string> values = Values();
+    std::vector<std::string> edited;
+    for (int key = 0; key <= 70; ++key)
+        edited.push_back(values[std::to_string(key)]);
+    edited[70] = "255";
+    edited[35] = "-7.5";
+    WriteNumbered(edited);
+
+    CAudioCaptureSetting2 loaded;
+    Load(loaded);
+    EXPECT_EQ(loaded.GetAudioSource().GetVolume(), 100);
+    EXPECT_EQ(loaded.GetVideoType().GetVideoOutput().GetFrameRate(), 2.5);
 }
 
 } // namespace

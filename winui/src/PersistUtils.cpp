@@ -36,6 +36,20 @@ bool ReadWhole(HANDLE file, UCHAR* data, ULONG size)
     return true;
 }
 
+// Loads the object; when the storage proves damaged, the object gets back
+// the state it had before, so a bad file loses nothing already there.
+bool LoadOrRestore(CPersistObject& object, CPersistStorage& storage)
+{
+    CPersistStorage backup;
+    object.Save(backup);
+    object.Load(storage);
+    if (!storage.IsDamaged())
+        return true;
+    backup.ResetLoad(true);
+    object.Load(backup);
+    return false;
+}
+
 } // namespace
 
 bool UPersistStorage::Save(CPersistObject& object, CPersistStorage& storage)
@@ -46,8 +60,7 @@ bool UPersistStorage::Save(CPersistObject& object, CPersistStorage& storage)
 
 bool UPersistStorage::Load(CPersistObject& object, CPersistStorage& storage)
 {
-    object.Load(storage);
-    return true;
+    return LoadOrRestore(object, storage);
 }
 
 bool UPersistStorage::DefaultSave(CPersistObject& object, const char* fileName)
@@ -67,8 +80,7 @@ bool UPersistStorage::DefaultLoad(CPersistObject& object, const char* fileName)
     CRegistryPersistStorage storage(kSettingsSection, path.c_str());
     if (!storage.HasData())
         return false;
-    object.Load(storage);
-    return true;
+    return LoadOrRestore(object, storage);
 }
 
 void UPersistUtils::Load(CPersistStorage& storage, std::string& text)
@@ -156,10 +168,8 @@ bool UPersistUtils::Load(const char* path, CPersistObject& object)
         delete[] buffer;
         return false;
     }
-    object.Clean();
     CPersistStorage storage;
     storage.SetData(buffer, size);
     delete[] buffer;
-    object.Load(storage);
-    return !storage.IsDamaged();
+    return LoadOrRestore(object, storage);
 }

@@ -213,3 +213,31 @@ TEST(StoredStringTest, BinaryStreamStringsAreBounded)
 }
 
 } // namespace
+
+TEST(DamagedLoadTest, ADamagedStreamLeavesTheObjectAsItWas)
+{
+    TempFolder folder;
+    const std::string path = folder.File("settings.bin");
+    TestSettings saved;
+    saved.Fill();
+    ASSERT_TRUE(UPersistUtils::Save(path.c_str(), saved));
+
+    // The file cut in the middle of its fields.
+    std::string bytes = ReadWholeFile(path);
+    ASSERT_GT(bytes.size(), 20u);
+    WriteWholeFile(path, bytes.substr(0, bytes.size() / 2));
+    TestSettings object = Sentinel();
+    EXPECT_FALSE(UPersistUtils::Load(path.c_str(), object));
+    ExpectUntouched(object);
+
+    // The same through the storage form.
+    CPersistStorage storage;
+    storage.SetData(reinterpret_cast<const UCHAR*>(bytes.data()), static_cast<ULONG>(bytes.size() / 2));
+    EXPECT_FALSE(UPersistStorage::Load(object, storage));
+    ExpectUntouched(object);
+
+    // A whole file still loads.
+    WriteWholeFile(path, bytes);
+    EXPECT_TRUE(UPersistUtils::Load(path.c_str(), object));
+    ExpectFilled(object);
+}

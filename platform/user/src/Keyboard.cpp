@@ -1,4 +1,4 @@
-#include "plat/user/keyboard.h"
+#include "UserInternal.h"
 
 #include <atomic>
 
@@ -6,12 +6,38 @@ namespace {
 
 std::atomic<unsigned char> gKeys[256]; // bit 0 toggled, bit 7 down
 
+// While a thread handles an input message, its key state is the one the
+// message was queued with.
+thread_local const BYTE* tSnapshot = nullptr;
+
+unsigned char StateOf(int vk)
+{
+    return tSnapshot ? tSnapshot[vk] : gKeys[vk].load();
+}
+
 bool IsDown(int vk)
 {
-    return vk >= 0 && vk < 256 && (gKeys[vk].load() & 0x80) != 0;
+    return vk >= 0 && vk < 256 && (StateOf(vk) & 0x80) != 0;
 }
 
 } // namespace
+
+namespace platuser {
+
+void SnapshotKeys(BYTE* keys)
+{
+    for (int i = 0; i < 256; ++i)
+        keys[i] = gKeys[i].load();
+}
+
+const BYTE* UseKeySnapshot(const BYTE* keys)
+{
+    const BYTE* old = tSnapshot;
+    tSnapshot = keys;
+    return old;
+}
+
+} // namespace platuser
 
 extern "C" {
 
@@ -19,7 +45,7 @@ SHORT GetKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey >= 256)
         return 0;
-    unsigned char state = gKeys[virtualKey].load();
+    unsigned char state = StateOf(virtualKey);
     bool down = (state & 0x80) != 0;
     switch (virtualKey) {
     case VK_SHIFT:
@@ -39,7 +65,10 @@ SHORT GetKeyState(int virtualKey)
 
 SHORT GetAsyncKeyState(int virtualKey)
 {
-    return static_cast<SHORT>(GetKeyState(virtualKey) & 0x8000);
+    const BYTE* snapshot = platuser::UseKeySnapshot(nullptr);
+    SHORT state = static_cast<SHORT>(GetKeyState(virtualKey) & 0x8000);
+    platuser::UseKeySnapshot(snapshot);
+    return state;
 }
 
 void PlatSetKeyState(int virtualKey, BOOL down)

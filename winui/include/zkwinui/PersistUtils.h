@@ -14,13 +14,16 @@ class ZKWINUI_API UPersistStorage
 {
 public:
     static bool Save(CPersistObject& object, CPersistStorage& storage);
+    // False when the storage proves damaged; the object then keeps the
+    // state it had before the load (every load here does so).
     static bool Load(CPersistObject& object, CPersistStorage& storage);
 
     // False when a value could not be written (an unwritable program
     // directory, say).
     static bool DefaultSave(CPersistObject& object, const char* fileName);
     // False, the object untouched, when the file holds no settings ("Has
-    // Data") or when the previous guarded load never ended.
+    // Data"), when the previous guarded load never ended, or when the file
+    // proves damaged.
     static bool DefaultLoad(CPersistObject& object, const char* fileName);
 };
 

@@ -1,5 +1,14 @@
-// The user area of the platform layer: windows, messages, input. Umbrella header.
+// The user area of the platform layer: windows, messages, input, hot keys,
+// the clipboard and the display backends. Umbrella header.
 #pragma once
 
 #include "plat/kernel.h"
+#include "plat/user/types.h"
+#include "plat/user/error.h"
 #include "plat/user/keyboard.h"
+#include "plat/user/window.h"
+#include "plat/user/message.h"
+#include "plat/user/input.h"
+#include "plat/user/hotkey.h"
+#include "plat/user/clipboard.h"
+#include "plat/user/display.h"

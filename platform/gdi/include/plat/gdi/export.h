@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATGDI_API __attribute__((visibility("default")))

@@ -1,0 +1,4 @@
+// A header the compiler refuses.
+#define FINE 1
+#if FINE
+#endif

@@ -1,0 +1,202 @@
+// Shared state of the windowing area. One lock guards the window tree, the
+// queues and the input state; window procedures are always called with the
+// lock released.
+#pragma once
+
+#include "plat/user.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platuser {
+
+using Clock = std::chrono::steady_clock;
+
+struct WindowClass {
+    ATOM atom = 0;
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    LPCSTR menuName = nullptr;
+    std::string menuNameText;
+    std::vector<BYTE> extra;
+    int windows = 0;
+};
+
+struct ThreadQueue;
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::string text;
+    Window* parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<Window*> children; // z-order, top first
+    RECT rect{};                    // window rectangle in the parent's client coordinates
+    RECT client{};                  // client rectangle in the parent's client coordinates
+    RECT normal{};                  // restored rectangle while minimised or maximised
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    std::vector<BYTE> extra;
+    std::map<std::string, HANDLE> props;
+    std::shared_ptr<ThreadQueue> queue;
+    DWORD threadId = 0;
+
+    std::vector<RECT> update; // client coordinates
+    bool erase = false;
+    bool internalPaint = false;
+    bool noRedraw = false;
+
+    bool hasRegion = false;
+    HRGN regionHandle = nullptr;
+    std::vector<RECT> region; // window coordinates
+
+    std::vector<uint32_t> frame; // top-level windows only
+    LONG frameWidth = 0;
+    LONG frameHeight = 0;
+
+    bool destroying = false;
+    bool destroyed = false;
+    bool desktop = false;
+};
+
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    bool noReply = false;
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    Clock::time_point due;
+};
+
+// Modifier keys as they were when a key message was queued.
+enum : BYTE { kModShift = 1, kModControl = 2, kModAlt = 4, kModCaps = 8 };
+
+using KeySnapshot = std::shared_ptr<std::array<BYTE, 256>>;
+
+struct QueuedMessage {
+    MSG msg{};
+    BYTE modifiers = 0;
+    bool input = false;
+    KeySnapshot keys; // input messages: the key state when queued
+};
+
+struct ThreadQueue {
+    DWORD threadId = 0;
+    std::condition_variable wake;
+    std::deque<QueuedMessage> posted;
+    std::deque<std::shared_ptr<SentMessage>> incoming;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    bool alive = true;
+    int inSend = 0;
+    MSG last{};
+    BYTE lastModifiers = 0;
+    KeySnapshot lastKeys;
+};
+
+// The one lock.
+std::mutex& Lock();
+
+// Queues
+std::shared_ptr<ThreadQueue> CurrentQueue(); // made on first use
+DWORD CurrentThreadId();
+std::shared_ptr<ThreadQueue> QueueOfThreadLocked(DWORD threadId);
+void PostLocked(ThreadQueue& queue, const MSG& msg, bool input = false, BYTE modifiers = 0);
+DWORD TickNow();
+
+// Windows
+Window* FindLocked(HWND hwnd);
+std::shared_ptr<Window> Ref(HWND hwnd);
+Window* DesktopLocked();
+Window* TopLevelLocked(Window* w);
+bool IsDescendantLocked(const Window* ancestor, const Window* w);
+bool IsVisibleLocked(const Window* w);
+bool IsDrawableLocked(const Window* w);
+POINT ClientOriginLocked(const Window* w); // screen coordinates
+RECT WindowRectScreenLocked(const Window* w);
+RECT ClientRectScreenLocked(const Window* w);
+LRESULT CallProc(const std::shared_ptr<Window>& w, UINT msg, WPARAM wParam, LPARAM lParam);
+std::vector<std::shared_ptr<Window>> AllWindowsLocked();
+void ForgetWindowLocked(Window* w); // input state, timers, posts, hot keys, clipboard
+bool PeekNoTimers(MSG* msg);
+RECT NonClientEdges(DWORD style, DWORD exStyle);
+void RemoveWindowMessagesLocked(Window* w);
+void PushFrontLocked(ThreadQueue& queue, const MSG& msg, BYTE modifiers);
+BYTE LastModifiersFor(const MSG* msg);
+char CharOfKey(UINT virtualKey, BYTE modifiers);
+void SnapshotKeys(BYTE* keys);
+const BYTE* UseKeySnapshot(const BYTE* keys); // answers the one it replaces
+
+// Painting
+bool NeedsPaintLocked(const Window* w);
+void WakeLocked(Window* w);
+enum Children { kChildrenDefault, kChildrenAll, kChildrenNone };
+void InvalidateLocked(Window* w, const RECT* rect, bool erase, Children children);
+void ValidateLocked(Window* w, const RECT* rect, Children children);
+void InvalidateScreenAreaLocked(Window* parent, const RECT& areaInParentClient, const Window* except);
+Window* FindPaintLocked(ThreadQueue& queue, HWND filter);
+void ClearLockIfWithinLocked(Window* w);
+
+// Input
+void ForgetInputLocked(Window* w);
+void AfterHideLocked(Window* w, std::vector<std::function<void()>>& later);
+BYTE ModifiersNow();
+void ForgetHotKeysLocked(Window* w);
+// Calls into the backend or the graphics library wait until the lock is
+// released: they have locks of their own.
+void DeferLocked(std::function<void()> call);
+void RunDeferred();
+void ForgetClipboardLocked(Window* w);
+bool HotKeyPressedLocked(UINT virtualKey, BYTE modifiers, bool repeat);
+
+// Hooks and backend
+PlatUserGdiHooks GdiHooks();
+PlatDisplayBackend Backend();
+POINT& CursorPosLocked();
+
+// Rectangles
+bool RectEmpty(const RECT& r);
+bool Intersect(RECT& out, const RECT& a, const RECT& b);
+RECT Offset(RECT r, LONG dx, LONG dy);
+bool Contains(const RECT& r, POINT p);
+RECT Bounds(const std::vector<RECT>& rects);
+void SubtractRect(std::vector<RECT>& rects, const RECT& cut);
+void IntersectRects(std::vector<RECT>& rects, const RECT& clip);
+void AddRect(std::vector<RECT>& rects, const RECT& r);
+std::vector<RECT> RegionRects(HRGN region);
+
+bool NameEquals(const std::string& a, const char* b);
+std::string Lower(const char* s);
+
+} // namespace platuser

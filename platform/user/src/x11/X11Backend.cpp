@@ -1,0 +1,431 @@
+// The X11 display backend: a real X window for each top-level window, its
+// framebuffer put into it, and X input fed back as display input. Two
+// connections: one for requests from any thread, one read by the event
+// thread (which also holds the hot key grabs).
+#include "plat/user.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+struct X11 {
+    Display* control = nullptr;
+    Display* events = nullptr;
+    std::mutex lock;
+    std::map<HWND, ::Window> windows;
+    std::map<::Window, HWND> byWindow;
+    Atom protocols = 0;
+    Atom deleteWindow = 0;
+    std::thread reader;
+    std::atomic<bool> stop{false};
+    int wake[2] = {-1, -1};
+    LONG headlessWidth = 0;
+    LONG headlessHeight = 0;
+};
+
+X11* gX = nullptr;
+std::atomic<bool> gGrabFailed{false};
+
+int IgnoreErrors(Display*, XErrorEvent* e)
+{
+    if (e->error_code == BadAccess)
+        gGrabFailed = true;
+    return 0;
+}
+
+struct KeyMap {
+    KeySym sym;
+    UINT vk;
+};
+
+const KeyMap kKeys[] = {
+    {XK_BackSpace, VK_BACK},     {XK_Tab, VK_TAB},          {XK_Return, VK_RETURN},     {XK_KP_Enter, VK_RETURN},
+    {XK_Escape, VK_ESCAPE},      {XK_space, VK_SPACE},      {XK_Delete, VK_DELETE},     {XK_Insert, VK_INSERT},
+    {XK_Home, VK_HOME},          {XK_End, VK_END},          {XK_Prior, VK_PRIOR},       {XK_Next, VK_NEXT},
+    {XK_Left, VK_LEFT},          {XK_Up, VK_UP},            {XK_Right, VK_RIGHT},       {XK_Down, VK_DOWN},
+    {XK_Shift_L, VK_SHIFT},      {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
+    {XK_Alt_L, VK_MENU},         {XK_Alt_R, VK_MENU},       {XK_Super_L, VK_LWIN},      {XK_Super_R, VK_RWIN},
+    {XK_Menu, VK_APPS},          {XK_Caps_Lock, VK_CAPITAL}, {XK_Num_Lock, VK_NUMLOCK}, {XK_Scroll_Lock, VK_SCROLL},
+    {XK_Pause, VK_PAUSE},        {XK_Print, VK_SNAPSHOT},   {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD},
+    {XK_KP_Subtract, VK_SUBTRACT}, {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE}, {XK_semicolon, VK_OEM_1},
+    {XK_equal, VK_OEM_PLUS},     {XK_comma, VK_OEM_COMMA},  {XK_minus, VK_OEM_MINUS},   {XK_period, VK_OEM_PERIOD},
+    {XK_slash, VK_OEM_2},        {XK_grave, VK_OEM_3},      {XK_bracketleft, VK_OEM_4}, {XK_backslash, VK_OEM_5},
+    {XK_bracketright, VK_OEM_6}, {XK_apostrophe, VK_OEM_7},
+};
+
+UINT VirtualKeyOf(KeySym sym)
+{
+    if (sym >= XK_a && sym <= XK_z)
+        return static_cast<UINT>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z)
+        return static_cast<UINT>('A' + (sym - XK_A));
+    if (sym >= XK_0 && sym <= XK_9)
+        return static_cast<UINT>('0' + (sym - XK_0));
+    if (sym >= XK_F1 && sym <= XK_F24)
+        return static_cast<UINT>(VK_F1 + (sym - XK_F1));
+    if (sym >= XK_KP_0 && sym <= XK_KP_9)
+        return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
+    for (const KeyMap& k : kKeys)
+        if (k.sym == sym)
+            return k.vk;
+    return 0;
+}
+
+KeySym KeySymOf(UINT vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return XK_0 + (vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return XK_F1 + (vk - VK_F1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return XK_KP_0 + (vk - VK_NUMPAD0);
+    for (const KeyMap& k : kKeys)
+        if (k.vk == vk)
+            return k.sym;
+    return NoSymbol;
+}
+
+unsigned MaskOf(UINT modifiers)
+{
+    unsigned mask = 0;
+    if (modifiers & MOD_SHIFT)
+        mask |= ShiftMask;
+    if (modifiers & MOD_CONTROL)
+        mask |= ControlMask;
+    if (modifiers & MOD_ALT)
+        mask |= Mod1Mask;
+    if (modifiers & MOD_WIN)
+        mask |= Mod4Mask;
+    return mask;
+}
+
+// Caps Lock and Num Lock must not hide a hot key.
+const unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+void SyncModifiers(unsigned state)
+{
+    auto sync = [](int vk, bool down) {
+        if ((GetAsyncKeyState(vk) < 0) != down)
+            PlatSetKeyState(vk, down ? TRUE : FALSE);
+    };
+    sync(VK_SHIFT, (state & ShiftMask) != 0);
+    sync(VK_CONTROL, (state & ControlMask) != 0);
+    sync(VK_MENU, (state & Mod1Mask) != 0);
+}
+
+::Window XWindowOf(HWND hwnd)
+{
+    auto it = gX->windows.find(hwnd);
+    return it == gX->windows.end() ? 0 : it->second;
+}
+
+void Present(HWND hwnd, const RECT* area)
+{
+    PlatWindowSurface s{};
+    if (!PlatGetWindowSurface(hwnd, &s))
+        return;
+    std::lock_guard<std::mutex> lock(gX->lock);
+    ::Window w = XWindowOf(hwnd);
+    if (!w)
+        return;
+    Display* d = gX->control;
+    int screen = DefaultScreen(d);
+    int depth = DefaultDepth(d, screen);
+    if (depth != 24 && depth != 32)
+        return;
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(s.bits), static_cast<unsigned>(s.width),
+                                 static_cast<unsigned>(s.height), 32, s.stride);
+    if (!image)
+        return;
+    RECT r{0, 0, s.width, s.height};
+    if (area) {
+        r.left = area->left < 0 ? 0 : area->left;
+        r.top = area->top < 0 ? 0 : area->top;
+        r.right = area->right > s.width ? s.width : area->right;
+        r.bottom = area->bottom > s.height ? s.height : area->bottom;
+    }
+    if (r.right > r.left && r.bottom > r.top)
+        XPutImage(d, w, DefaultGC(d, screen), image, r.left, r.top, r.left, r.top,
+                  static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
+    image->data = nullptr; // the bits are the window's
+    XDestroyImage(image);
+    XFlush(d);
+}
+
+void Created(HWND hwnd)
+{
+    RECT r;
+    if (!GetWindowRect(hwnd, &r))
+        return;
+    DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    char title[256];
+    GetWindowTextA(hwnd, title, sizeof title);
+    std::lock_guard<std::mutex> lock(gX->lock);
+    Display* d = gX->control;
+    XSetWindowAttributes attrs{};
+    // Captioned windows get the window manager's frame; the others are ours.
+    attrs.override_redirect = (style & WS_CAPTION) == WS_CAPTION ? False : True;
+    attrs.background_pixel = BlackPixel(d, DefaultScreen(d));
+    unsigned width = r.right > r.left ? static_cast<unsigned>(r.right - r.left) : 1;
+    unsigned height = r.bottom > r.top ? static_cast<unsigned>(r.bottom - r.top) : 1;
+    ::Window w = XCreateWindow(d, DefaultRootWindow(d), r.left, r.top, width, height, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
+    XSetWMProtocols(d, w, &gX->deleteWindow, 1);
+    XStoreName(d, w, title);
+    XSync(d, False);
+    gX->windows[hwnd] = w;
+    gX->byWindow[w] = hwnd;
+    XSelectInput(gX->events, w,
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                     PointerMotionMask | StructureNotifyMask | FocusChangeMask);
+    XFlush(gX->events);
+}
+
+void Changed(HWND hwnd)
+{
+    RECT r;
+    if (!GetWindowRect(hwnd, &r))
+        return;
+    bool visible = IsWindowVisible(hwnd) != FALSE;
+    char title[256];
+    GetWindowTextA(hwnd, title, sizeof title);
+    std::lock_guard<std::mutex> lock(gX->lock);
+    ::Window w = XWindowOf(hwnd);
+    if (!w)
+        return;
+    Display* d = gX->control;
+    unsigned width = r.right > r.left ? static_cast<unsigned>(r.right - r.left) : 1;
+    unsigned height = r.bottom > r.top ? static_cast<unsigned>(r.bottom - r.top) : 1;
+    XMoveResizeWindow(d, w, r.left, r.top, width, height);
+    XStoreName(d, w, title);
+    if (visible)
+        XMapRaised(d, w);
+    else
+        XUnmapWindow(d, w);
+    XFlush(d);
+}
+
+void Destroyed(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(gX->lock);
+    ::Window w = XWindowOf(hwnd);
+    if (!w)
+        return;
+    gX->windows.erase(hwnd);
+    gX->byWindow.erase(w);
+    XDestroyWindow(gX->control, w);
+    XFlush(gX->control);
+}
+
+BOOL Grab(UINT modifiers, UINT vk)
+{
+    KeySym sym = KeySymOf(vk);
+    if (sym == NoSymbol)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(gX->lock);
+    Display* d = gX->events;
+    KeyCode code = XKeysymToKeycode(d, sym);
+    if (!code)
+        return FALSE;
+    XSync(d, False);
+    gGrabFailed = false;
+    for (unsigned variant : kLockVariants)
+        XGrabKey(d, code, MaskOf(modifiers) | variant, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+    if (gGrabFailed) {
+        for (unsigned variant : kLockVariants)
+            XUngrabKey(d, code, MaskOf(modifiers) | variant, DefaultRootWindow(d));
+        XSync(d, False);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void Ungrab(UINT modifiers, UINT vk)
+{
+    KeySym sym = KeySymOf(vk);
+    std::lock_guard<std::mutex> lock(gX->lock);
+    Display* d = gX->events;
+    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+    if (!code)
+        return;
+    for (unsigned variant : kLockVariants)
+        XUngrabKey(d, code, MaskOf(modifiers) | variant, DefaultRootWindow(d));
+    XFlush(d);
+}
+
+void Handle(XEvent& e)
+{
+    HWND hwnd = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gX->lock);
+        auto it = gX->byWindow.find(e.xany.window);
+        if (it != gX->byWindow.end())
+            hwnd = it->second;
+    }
+    RECT r{};
+    if (hwnd)
+        GetWindowRect(hwnd, &r);
+    switch (e.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+        if (!hwnd)
+            return;
+        SyncModifiers(e.xbutton.state);
+        int x = r.left + e.xbutton.x, y = r.top + e.xbutton.y;
+        unsigned b = e.xbutton.button;
+        bool press = e.type == ButtonPress;
+        if (b >= 4 && b <= 7) {
+            if (press)
+                PlatInputMouse(b <= 5 ? PLAT_MOUSE_WHEEL : PLAT_MOUSE_HWHEEL, 0, x, y,
+                               (b == 4 || b == 7) ? WHEEL_DELTA : -WHEEL_DELTA);
+            return;
+        }
+        int button = b == 1 ? PLAT_BUTTON_LEFT : b == 2 ? PLAT_BUTTON_MIDDLE : PLAT_BUTTON_RIGHT;
+        PlatInputMouse(press ? PLAT_MOUSE_DOWN : PLAT_MOUSE_UP, button, x, y, 0);
+        return;
+    }
+    case MotionNotify:
+        if (hwnd)
+            PlatInputMouse(PLAT_MOUSE_MOVE, 0, r.left + e.xmotion.x, r.top + e.xmotion.y, 0);
+        return;
+    case KeyPress:
+    case KeyRelease: {
+        SyncModifiers(e.xkey.state);
+        KeySym sym = XLookupKeysym(&e.xkey, 0);
+        UINT vk = VirtualKeyOf(sym);
+        if (vk) {
+            PlatInputKey(vk, e.type == KeyPress ? TRUE : FALSE);
+            return;
+        }
+        if (e.type == KeyPress) {
+            char text[32];
+            int n = XLookupString(&e.xkey, text, sizeof text - 1, nullptr, nullptr);
+            if (n > 0) {
+                text[n] = 0;
+                PlatInputChars(text);
+            }
+        }
+        return;
+    }
+    case Expose:
+        if (hwnd) {
+            RECT area{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
+            Present(hwnd, &area);
+        }
+        return;
+    case ConfigureNotify:
+        if (hwnd && (e.xconfigure.width != r.right - r.left || e.xconfigure.height != r.bottom - r.top) &&
+            !IsIconic(hwnd))
+            SetWindowPos(hwnd, nullptr, 0, 0, e.xconfigure.width, e.xconfigure.height,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    case ClientMessage:
+        if (hwnd && static_cast<Atom>(e.xclient.data.l[0]) == gX->deleteWindow)
+            PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void ReadEvents()
+{
+    int fd = ConnectionNumber(gX->events);
+    while (!gX->stop) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {gX->wake[0], POLLIN, 0}};
+        poll(fds, 2, 200);
+        if (gX->stop)
+            break;
+        std::vector<XEvent> batch;
+        {
+            std::lock_guard<std::mutex> lock(gX->lock);
+            while (XPending(gX->events)) {
+                XEvent e;
+                XNextEvent(gX->events, &e);
+                batch.push_back(e);
+            }
+        }
+        // Input may send to the windows' threads: handled without the lock.
+        for (XEvent& e : batch)
+            Handle(e);
+    }
+}
+
+PlatDisplayBackend gBackend{"x11", &Created, &Changed, &Destroyed, &Present, &Grab, &Ungrab};
+
+} // namespace
+
+extern "C" {
+
+BOOL PlatUseX11Display(LPCSTR displayName)
+{
+    if (gX)
+        return TRUE;
+    XInitThreads();
+    XSetErrorHandler(&IgnoreErrors);
+    Display* control = XOpenDisplay(displayName);
+    if (!control)
+        return FALSE;
+    Display* events = XOpenDisplay(displayName);
+    if (!events) {
+        XCloseDisplay(control);
+        return FALSE;
+    }
+    auto* x = new (std::nothrow) X11;
+    if (!x || pipe(x->wake) != 0) {
+        delete x;
+        XCloseDisplay(events);
+        XCloseDisplay(control);
+        return FALSE;
+    }
+    x->control = control;
+    x->events = events;
+    x->protocols = XInternAtom(control, "WM_PROTOCOLS", False);
+    x->deleteWindow = XInternAtom(control, "WM_DELETE_WINDOW", False);
+    int screen = DefaultScreen(control);
+    PlatGetDisplaySize(&x->headlessWidth, &x->headlessHeight);
+    PlatSetDisplaySize(DisplayWidth(control, screen), DisplayHeight(control, screen));
+    gX = x;
+    x->reader = std::thread(&ReadEvents);
+    PlatSetDisplayBackend(&gBackend);
+    return TRUE;
+}
+
+void PlatCloseX11Display()
+{
+    if (!gX)
+        return;
+    // The reader may be inside a callback: it stops before the backend goes.
+    gX->stop = true;
+    char byte = 0;
+    if (write(gX->wake[1], &byte, 1) < 0) {
+        // the reader wakes on its poll timeout
+    }
+    gX->reader.join();
+    PlatSetDisplayBackend(nullptr);
+    for (auto& [hwnd, w] : gX->windows)
+        XDestroyWindow(gX->control, w);
+    XCloseDisplay(gX->events);
+    XCloseDisplay(gX->control);
+    close(gX->wake[0]);
+    close(gX->wake[1]);
+    PlatSetDisplaySize(gX->headlessWidth, gX->headlessHeight);
+    delete gX;
+    gX = nullptr;
+}
+}
