@@ -13,6 +13,7 @@ PACKAGES=(
   libswscale-dev libavutil-dev
   sox libpng-dev
   libpixman-1-dev
+  libjpeg62-turbo-dev libgif-dev
 )
 
 missing=()
