@@ -441,11 +441,32 @@ TEST_F(ScreenCaptureX11Test, ARegionOfAWindowShowsItsColour)
         for (LONG x = 0; x < 72; ++x)
             ASSERT_EQ(Pixel(cap, x, y), x < 64 && y < 48 ? 0x0020C040u : 0u) << x << "," << y;
 
+}
+
+TEST_F(ScreenCaptureX11Test, TheDisplaysCursorIsDrawnAroundThePointer)
+{
+    // The server's own cursor over the black root, away from any window.
     POINT p{-1, -1};
     HCURSOR cursor = nullptr;
-    EXPECT_TRUE(PlatGetScreenPointer(&p, &cursor));
-    EXPECT_GE(p.x, 0);
-    EXPECT_GE(p.y, 0);
+    ASSERT_TRUE(PlatGetScreenPointer(&p, &cursor));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(CScreenCapture().GetCurrentCursor(), cursor);
+    CScreenCapture cap;
+    cap.SetCapture(kScreenCaptureCursor);
+    cap.SetWidth(64);
+    cap.SetHeight(64);
+    auto lit = [&] {
+        int n = 0;
+        for (LONG y = 0; y < 64; ++y)
+            for (LONG x = 0; x < 64; ++x)
+                n += Pixel(cap, x, y) != 0;
+        return n;
+    };
+    ASSERT_TRUE(cap.Capture());
+    EXPECT_EQ(lit(), 0);
+    cap.SetWantCursor(true);
+    ASSERT_TRUE(cap.Capture());
+    EXPECT_GT(lit(), 0);
 }
 
 }  // namespace
