@@ -7,6 +7,7 @@
 
 #include "DibFormat.h"
 #include "GdiInternal.h"
+#include "ScreenGrab.h"
 
 namespace platgdi {
 
@@ -480,6 +481,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   if (!s || !s->Target()) return FALSE;
   POINT sp = s->ToSurface(srcX, srcY);
   BlitSource bs{s->Target(), s->st.bkColor, sp.x, sp.y, srcWidth, srcHeight};
+  ScreenGrab grab;
+  if (s->kind == DcKind::Screen) grab.Take(bs);
   return Blit(d, p.x, p.y, width, height, &bs, rop) ? TRUE : FALSE;
 }
 
