@@ -205,10 +205,12 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   PlatWindowDCInfo info{};
   BOOL (*begin)(HWND, PlatWindowDCInfo*, RECT*, BOOL*);
   BOOL (*describe)(HWND, DWORD, PlatWindowDCInfo*);
+  BOOL (*eraseBackground)(HWND, HDC);
   {
     std::lock_guard<std::mutex> lock(HookLock());
     begin = Hooks().beginPaint;
     describe = Hooks().describe;
+    eraseBackground = Hooks().eraseBackground;
   }
   if (!hwnd || !describe || !describe(hwnd, DCX_CACHE, &info) || !info.surface.bits) return nullptr;
   RECT rc{0, 0, info.surface.width - info.origin.x, info.surface.height - info.origin.y};
@@ -231,8 +233,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   dc->hasVisible = true;
   *paint = PAINTSTRUCT{};
   paint->hdc = Register(dc);
-  paint->fErase = erase;
   paint->rcPaint = rc;
+  // fErase tells the caller that the background is still to be erased.
+  if (erase && eraseBackground && paint->hdc) erase = !eraseBackground(hwnd, paint->hdc);
+  paint->fErase = erase;
   return paint->hdc;
 }
 

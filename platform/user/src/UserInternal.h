@@ -182,6 +182,8 @@ bool HotKeyPressedLocked(UINT virtualKey, BYTE modifiers, bool repeat);
 
 // Hooks and backend
 PlatUserGdiHooks GdiHooks();
+// The graphics library's calls, installed at load and restored by a null set.
+PlatUserGdiHooks DefaultGdiHooks();
 PlatDisplayBackend Backend();
 POINT& CursorPosLocked();
 

@@ -137,6 +137,9 @@ struct PlatWindowDCHooks {
   void (*endPaint)(HWND hwnd);
   // Called when a window DC is released (the windowing layer may present).
   void (*released)(HWND hwnd);
+  // Called by BeginPaint with its DC when the background needs erasing:
+  // sends WM_ERASEBKGND; TRUE when the window erased.
+  BOOL (*eraseBackground)(HWND hwnd, HDC hdc);
 };
 
 extern "C" {
