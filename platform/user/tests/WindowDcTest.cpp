@@ -325,6 +325,20 @@ TEST_F(WindowDcTest, DefaultPaintingErasesWithTheClassBrush)
     InvalidateRect(top, nullptr, FALSE);
     PlatPumpMessages();
     EXPECT_EQ(Pixel(top, 15, 15), kBlack) << "no erase asked for";
+
+    // Without the graphics calls the default painting only validates; a
+    // null set puts them back.
+    PlatUserGdiHooks none{};
+    PlatSetUserGdiHooks(&none);
+    InvalidateRect(top, nullptr, TRUE);
+    PlatPumpMessages();
+    EXPECT_EQ(Pixel(top, 15, 15), kBlack);
+    RECT left;
+    EXPECT_FALSE(GetUpdateRect(top, &left, FALSE));
+    PlatSetUserGdiHooks(nullptr);
+    InvalidateRect(top, nullptr, TRUE);
+    PlatPumpMessages();
+    EXPECT_EQ(Pixel(top, 15, 15), kBlue);
 }
 
 } // namespace
