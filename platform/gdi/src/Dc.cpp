@@ -181,8 +181,10 @@ BOOL DeleteDC(HDC hdc) {
   return TRUE;
 }
 
-HDC GetDC(HWND hwnd) { return MakeWindowDc(hwnd, nullptr, DCX_CACHE, nullptr); }
-HDC GetWindowDC(HWND hwnd) { return MakeWindowDc(hwnd, nullptr, DCX_CACHE | DCX_WINDOW, nullptr); }
+HDC GetDC(HWND hwnd) { return MakeWindowDc(hwnd, nullptr, DCX_CACHE | DCX_USESTYLE, nullptr); }
+HDC GetWindowDC(HWND hwnd) {
+  return MakeWindowDc(hwnd, nullptr, DCX_CACHE | DCX_WINDOW | DCX_USESTYLE, nullptr);
+}
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) { return MakeWindowDc(hwnd, clip, flags, nullptr); }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
@@ -212,14 +214,14 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     describe = Hooks().describe;
     eraseBackground = Hooks().eraseBackground;
   }
-  if (!hwnd || !describe || !describe(hwnd, DCX_CACHE, &info) || !info.surface.bits) return nullptr;
+  if (!hwnd || !describe || !describe(hwnd, DCX_CACHE | DCX_USESTYLE, &info) || !info.surface.bits) return nullptr;
   RECT rc{0, 0, info.surface.width - info.origin.x, info.surface.height - info.origin.y};
   BOOL erase = FALSE;
   if (begin && !begin(hwnd, &info, &rc, &erase)) return nullptr;
   Dc* dc = NewDc(DcKind::Window);
   if (!dc) return nullptr;
   dc->hwnd = hwnd;
-  dc->flags = DCX_CACHE;
+  dc->flags = DCX_CACHE | DCX_USESTYLE;
   SetSurface(dc->windowSurface, info.surface);
   dc->origin = info.origin;
   if (Region* v = LookupAs<Region>(info.visible, OBJ_REGION)) {

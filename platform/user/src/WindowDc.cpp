@@ -60,38 +60,6 @@ struct ThreadRegion {
 };
 thread_local ThreadRegion tVisible;
 
-std::vector<RECT> VisibleRects(HWND hwnd, BOOL client)
-{
-    std::vector<RECT> rects(16);
-    for (;;) {
-        int n = PlatGetVisibleRects(hwnd, client, rects.data(), static_cast<int>(rects.size()));
-        if (n <= static_cast<int>(rects.size())) {
-            rects.resize(static_cast<size_t>(n < 0 ? 0 : n));
-            return rects;
-        }
-        rects.resize(static_cast<size_t>(n));
-    }
-}
-
-// Takes the area of the visible children (DCX_CLIPCHILDREN) or of the
-// siblings above (DCX_CLIPSIBLINGS) out of `rects`, which lie in the
-// coordinates whose origin is `origin` on the screen.
-void ExcludeWindows(std::vector<RECT>& rects, HWND first, HWND stop, POINT origin)
-{
-    for (HWND h = first; h && h != stop; h = GetWindow(h, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(h))
-            continue;
-        RECT r;
-        if (!GetWindowRect(h, &r))
-            continue;
-        r.left -= origin.x;
-        r.right -= origin.x;
-        r.top -= origin.y;
-        r.bottom -= origin.y;
-        SubtractRect(rects, r);
-    }
-}
-
 BOOL Describe(HWND hwnd, DWORD flags, PlatWindowDCInfo* info)
 {
     PlatWindowSurface surface{};
@@ -102,22 +70,12 @@ BOOL Describe(HWND hwnd, DWORD flags, PlatWindowDCInfo* info)
     info->origin = client ? surface.client : surface.window;
     std::vector<RECT> rects;
     if (!PlatIsUpdateLocked(hwnd) || (flags & DCX_LOCKWINDOWUPDATE)) {
-        rects = VisibleRects(hwnd, client);
-        if (flags & (DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS)) {
-            // The DC's (0, 0) on the screen.
-            RECT wr{};
-            GetWindowRect(hwnd, &wr);
-            POINT origin{wr.left, wr.top};
-            if (client) {
-                origin = POINT{0, 0};
-                ClientToScreen(hwnd, &origin);
-            }
-            if (flags & DCX_CLIPCHILDREN)
-                ExcludeWindows(rects, GetWindow(hwnd, GW_CHILD), nullptr, origin);
-            HWND parent = GetAncestor(hwnd, GA_PARENT);
-            if ((flags & DCX_CLIPSIBLINGS) && parent && parent != GetDesktopWindow())
-                ExcludeWindows(rects, GetWindow(hwnd, GW_HWNDFIRST), hwnd, origin);
-        }
+        // GetDC, GetWindowDC and BeginPaint clip as the styles say, GetDCEx
+        // as its flags say.
+        bool byStyle = (flags & DCX_USESTYLE) != 0;
+        int children = byStyle ? kClipByStyle : (flags & DCX_CLIPCHILDREN) ? 1 : 0;
+        int siblings = byStyle ? kClipByStyle : (flags & DCX_CLIPSIBLINGS) ? 1 : 0;
+        VisibleRects(hwnd, client != FALSE, children, siblings, rects);
     }
     HRGN visible = RegionFromRects(rects.data(), static_cast<int>(rects.size()), info->origin.x, info->origin.y);
     if (!visible)
@@ -126,11 +84,22 @@ BOOL Describe(HWND hwnd, DWORD flags, PlatWindowDCInfo* info)
     return TRUE;
 }
 
-BOOL BeginPaintHook(HWND hwnd, PlatWindowDCInfo*, RECT* paint, BOOL* erase)
+BOOL BeginPaintHook(HWND hwnd, PlatWindowDCInfo* info, RECT* paint, BOOL* erase)
 {
     // An empty update still gives a DC, one that draws nothing.
-    PlatTakeUpdate(hwnd, paint, erase);
-    return IsWindow(hwnd);
+    std::vector<RECT> update;
+    TakeUpdate(hwnd, paint, erase, &update);
+    if (!IsWindow(hwnd))
+        return FALSE;
+    // The paint DC draws only on the update region.
+    if (info->visible) {
+        HRGN area = RegionFromRects(update.data(), static_cast<int>(update.size()), info->origin.x, info->origin.y);
+        if (area) {
+            CombineRgn(info->visible, info->visible, area, RGN_AND);
+            DeleteObject(area);
+        }
+    }
+    return TRUE;
 }
 
 void EndPaintHook(HWND hwnd)

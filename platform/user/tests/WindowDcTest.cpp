@@ -190,29 +190,35 @@ TEST_F(WindowDcTest, PaintingDrawsIntoTheFramebufferAroundTheChild)
 #endif
 }
 
-// What a GetDC-style call may draw on: a parent with a child, blackened
-// everywhere through the DC; `inChild` is whether the child's pixel turned black.
+// What a DC of a parent may draw on: the parent is blackened everywhere
+// through it; `inChild` is whether the child's pixel turned black. GetDC and
+// GetWindowDC clip as the parent's style says, GetDCEx as its flags say.
+enum class Get { Dc, WindowDc, DcEx };
 struct ClipCase {
     const char* name;
     DWORD parentStyle;
-    DWORD flags; // GetDCEx flags; ~0: GetDC
+    Get get;
+    DWORD flags;
     bool inChild;
 };
 
 TEST_F(WindowDcTest, ChildrenAreClippedByStyleOrFlag)
 {
     const ClipCase cases[] = {
-        {"GetDC, no clip style", 0, ~0u, true},
-        {"GetDC, WS_CLIPCHILDREN", WS_CLIPCHILDREN, ~0u, false},
-        {"GetDCEx DCX_CLIPCHILDREN", 0, DCX_CACHE | DCX_CLIPCHILDREN, false},
-        {"GetDCEx window DC, WS_CLIPCHILDREN", WS_CLIPCHILDREN, DCX_WINDOW, false},
+        {"GetDC, no clip style", 0, Get::Dc, 0, true},
+        {"GetDC, WS_CLIPCHILDREN", WS_CLIPCHILDREN, Get::Dc, 0, false},
+        {"GetWindowDC, WS_CLIPCHILDREN", WS_CLIPCHILDREN, Get::WindowDc, 0, false},
+        {"GetDCEx with DCX_CLIPCHILDREN", 0, Get::DcEx, DCX_CACHE | DCX_CLIPCHILDREN, false},
+        {"GetDCEx without it draws over the children", WS_CLIPCHILDREN, Get::DcEx, DCX_CACHE | DCX_WINDOW, true},
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.name);
         HWND top = Top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE | c.parentStyle, "ZkDcParent");
         HWND child = Child(top, 1, 10, 10, 10, 10, WS_CHILD | WS_VISIBLE, "ZkDcChild");
         ASSERT_EQ(Pixel(child, 5, 5), kGreen);
-        HDC dc = c.flags == ~0u ? GetDC(top) : GetDCEx(top, nullptr, c.flags);
+        HDC dc = c.get == Get::Dc         ? GetDC(top)
+                 : c.get == Get::WindowDc ? GetWindowDC(top)
+                                          : GetDCEx(top, nullptr, c.flags);
         ASSERT_NE(dc, nullptr);
         EXPECT_EQ(WindowFromDC(dc), top);
         PatBlt(dc, 0, 0, 40, 40, BLACKNESS);
@@ -221,6 +227,31 @@ TEST_F(WindowDcTest, ChildrenAreClippedByStyleOrFlag)
         EXPECT_EQ(Pixel(child, 5, 5), c.inChild ? kBlack : kGreen);
         DestroyWindow(top);
     }
+}
+
+// BeginPaint's DC draws on the update region, not on its bounds.
+TEST_F(WindowDcTest, PaintingKeepsToTheUpdateRegion)
+{
+    HWND top = Top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE, "ZkDcParent");
+    Recorder::Get().On(top, [](HWND h, UINT msg, WPARAM, LPARAM, LRESULT* result) {
+        if (msg != WM_PAINT)
+            return false;
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(h, &ps);
+        PatBlt(dc, 0, 0, 40, 40, BLACKNESS);
+        EndPaint(h, &ps);
+        *result = 0;
+        return true;
+    });
+    RECT a{0, 0, 10, 10};
+    RECT b{20, 20, 30, 30};
+    InvalidateRect(top, &a, FALSE);
+    InvalidateRect(top, &b, FALSE);
+    PlatPumpMessages();
+    EXPECT_EQ(Pixel(top, 5, 5), kBlack);
+    EXPECT_EQ(Pixel(top, 25, 25), kBlack);
+    EXPECT_EQ(Pixel(top, 15, 15), kBlue) << "between the two parts";
+    EXPECT_EQ(Pixel(top, 25, 5), kBlue);
 }
 
 TEST_F(WindowDcTest, SiblingsAboveAreClippedWithClipSiblings)
@@ -294,6 +325,20 @@ TEST_F(WindowDcTest, DefaultPaintingErasesWithTheClassBrush)
     InvalidateRect(top, nullptr, FALSE);
     PlatPumpMessages();
     EXPECT_EQ(Pixel(top, 15, 15), kBlack) << "no erase asked for";
+
+    // Without the graphics calls the default painting only validates; a
+    // null set puts them back.
+    PlatUserGdiHooks none{};
+    PlatSetUserGdiHooks(&none);
+    InvalidateRect(top, nullptr, TRUE);
+    PlatPumpMessages();
+    EXPECT_EQ(Pixel(top, 15, 15), kBlack);
+    RECT left;
+    EXPECT_FALSE(GetUpdateRect(top, &left, FALSE));
+    PlatSetUserGdiHooks(nullptr);
+    InvalidateRect(top, nullptr, TRUE);
+    PlatPumpMessages();
+    EXPECT_EQ(Pixel(top, 15, 15), kBlue);
 }
 
 } // namespace

@@ -73,6 +73,9 @@
 #define DCX_EXCLUDEUPDATE 0x00000100L
 #define DCX_INTERSECTUPDATE 0x00000200L
 #define DCX_LOCKWINDOWUPDATE 0x00000400L
+// Clip children and siblings as the window's styles say (GetDC,
+// GetWindowDC and BeginPaint); without it only the flags given clip.
+#define DCX_USESTYLE 0x00010000L
 #define DCX_VALIDATE 0x00200000L
 
 // GetDeviceCaps indices.
