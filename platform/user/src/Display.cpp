@@ -1,10 +1,14 @@
 // The display backend, the graphics hooks, and the helpers tests drive
 // windows with.
 #include "UserInternal.h"
+#include "plat/gdi.h"
+#include "plat/gdi/screengrab.h"
+#include "plat/user/screengrab.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace platuser {
 
@@ -101,13 +105,41 @@ void PlatGetDisplaySize(LONG* width, LONG* height)
         *height = gScreenHeight;
 }
 
+namespace {
+
+// Under X11 the screen DC is the X screen: a surface of its size, read from
+// the root window through the screen grabber when something copies from it.
+void UseX11Screen()
+{
+    static std::vector<DWORD> screen;
+    LONG width = 0, height = 0;
+    PlatGetDisplaySize(&width, &height);
+    if (width <= 0 || height <= 0)
+        return;
+    screen.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    PlatSurface surface{};
+    surface.bits = reinterpret_cast<BYTE*>(screen.data());
+    surface.width = width;
+    surface.height = height;
+    surface.stride = width * 4;
+    PlatSetScreenSurface(&surface);
+    if (PlatOpenX11ScreenGrab(nullptr)) {
+        static const PlatScreenGrabber grabber{&PlatX11GrabScreen, &PlatX11GrabCursor};
+        PlatSetScreenGrabber(&grabber);
+    }
+}
+
+} // namespace
+
 const char* PlatSelectDisplayBackend()
 {
     const char* headless = std::getenv("ZK_HEADLESS");
     if (headless && *headless && std::strcmp(headless, "0") != 0)
         return PlatGetDisplayBackendName();
-    if (std::getenv("DISPLAY") && PlatUseX11Display(nullptr))
+    if (std::getenv("DISPLAY") && PlatUseX11Display(nullptr)) {
+        UseX11Screen();
         return PlatGetDisplayBackendName();
+    }
     return PlatGetDisplayBackendName();
 }
 

@@ -145,6 +145,16 @@ HWND HitTest(POINT screen, LRESULT* hit)
     return nullptr;
 }
 
+bool WindowRegionRects(HWND hwnd, std::vector<RECT>& rects)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    Window* w = FindLocked(hwnd);
+    if (!w || !w->hasRegion)
+        return false;
+    rects = w->region;
+    return true;
+}
+
 } // namespace platuser
 
 extern "C" {
@@ -521,6 +531,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
 {
     std::vector<RECT> rects = RegionRects(region);
     HRGN old = nullptr;
+    bool topLevel = false;
     {
         std::lock_guard<std::mutex> lock(Lock());
         Window* w = FindLocked(hwnd);
@@ -528,6 +539,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
+        topLevel = !(w->style & WS_CHILD);
         old = w->regionHandle;
         w->hasRegion = region != nullptr;
         w->regionHandle = region;
@@ -539,6 +551,9 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
     }
     if (old && old != region && GdiHooks().deleteRegion)
         GdiHooks().deleteRegion(old);
+    // The display shapes a top-level window by its region.
+    if (topLevel && Backend().windowChanged)
+        Backend().windowChanged(hwnd);
     return 1;
 }
 

@@ -185,6 +185,10 @@ PlatUserGdiHooks GdiHooks();
 // The graphics library's calls, installed at load and restored by a null set.
 PlatUserGdiHooks DefaultGdiHooks();
 PlatDisplayBackend Backend();
+
+// The region a window is shaped by, in window coordinates; false when it
+// has none.
+bool WindowRegionRects(HWND hwnd, std::vector<RECT>& rects);
 POINT& CursorPosLocked();
 
 // Rectangles

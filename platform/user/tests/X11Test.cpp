@@ -2,11 +2,15 @@
 #include "UserTestSupport.h"
 
 #include "plat/gdi.h"
+#include "plat/user/screengrab.h"
 
 #ifdef PLATUSER_HAVE_X11
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#if PLATUSER_HAVE_XSHAPE
+#include <X11/extensions/shape.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -184,6 +188,120 @@ TEST_F(X11Test, AWindowShowsItsFramebufferAndTakesClicks)
     DestroyWindow(w);
     XCloseDisplay(probe);
 }
+
+TEST_F(X11Test, SelectingTheDisplayMakesTheScreenDcReadTheXScreen)
+{
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("ZK_HEADLESS");
+    ASSERT_STREQ(PlatSelectDisplayBackend(), "x11");
+    LONG width = 0, height = 0;
+    ASSERT_TRUE(PlatGetScreenSize(&width, &height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+
+    HWND w = Top(50, 60, 40, 30);
+    HDC dc = GetDC(w);
+    HBRUSH brush = CreateSolidBrush(RGB(0, 160, 255));
+    RECT all{0, 0, 40, 30};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(w, dc);
+
+    // Copying from the screen DC reads the root window.
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = -8;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        BitBlt(memory, 0, 0, 8, 8, screen, 60, 70, SRCCOPY);
+        seen = (static_cast<const DWORD*>(bits)[0] & 0xFFFFFF) == 0x00A0FFu;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(w);
+    PlatCloseX11ScreenGrab();
+    PlatSetScreenGrabber(nullptr);
+    PlatSetScreenSurface(nullptr);
+}
+
+#if PLATUSER_HAVE_XSHAPE
+TEST_F(X11Test, AWindowRegionShapesTheXWindow)
+{
+    ASSERT_TRUE(PlatUseX11Display(display_.c_str()));
+    HWND w = Top(30, 40, 64, 48);
+    Display* probe = XOpenDisplay(display_.c_str());
+    ASSERT_NE(probe, nullptr);
+    auto findTarget = [&] {
+        ::Window root = DefaultRootWindow(probe), parent, rootBack, *children = nullptr;
+        unsigned count = 0;
+        ::Window target = 0;
+        XQueryTree(probe, root, &rootBack, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(probe, children[i], &a) && a.x == 30 && a.y == 40 && a.width == 64)
+                target = children[i];
+        }
+        if (children)
+            XFree(children);
+        return target;
+    };
+    ::Window target = findTarget();
+    ASSERT_NE(target, 0u);
+    auto shape = [&] {
+        int count = 0, ordering = 0;
+        std::vector<XRectangle> out;
+        XSync(probe, False);
+        XRectangle* rects = XShapeGetRectangles(probe, target, ShapeBounding, &count, &ordering);
+        for (int i = 0; i < count; ++i)
+            out.push_back(rects[i]);
+        if (rects)
+            XFree(rects);
+        return out;
+    };
+
+    // Two pieces of the window: the X window takes exactly that shape.
+    HRGN region = CreateRectRgn(0, 0, 20, 48);
+    HRGN right = CreateRectRgn(40, 10, 64, 30);
+    CombineRgn(region, region, right, RGN_OR);
+    DeleteObject(right);
+    ASSERT_NE(SetWindowRgn(w, region, TRUE), 0);
+    bool shaped = false;
+    for (int i = 0; i < 100 && !shaped; ++i) {
+        std::vector<XRectangle> now = shape();
+        long area = 0;
+        for (const XRectangle& r : now)
+            area += static_cast<long>(r.width) * r.height;
+        shaped = area == 20 * 48 + 24 * 20;
+        if (!shaped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(shaped);
+
+    // No region: the whole rectangle again.
+    ASSERT_NE(SetWindowRgn(w, nullptr, TRUE), 0);
+    std::vector<XRectangle> whole = shape();
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].width, 64);
+    EXPECT_EQ(whole[0].height, 48);
+
+    DestroyWindow(w);
+    XCloseDisplay(probe);
+}
+#endif
 
 } // namespace
 

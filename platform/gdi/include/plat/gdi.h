@@ -11,3 +11,5 @@
 #include "plat/gdi/text.h"
 #include "plat/gdi/icon.h"
 #include "plat/gdi/system.h"
+#include "plat/gdi/picture.h"
+#include "plat/gdi/screengrab.h"

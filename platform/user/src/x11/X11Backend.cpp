@@ -3,10 +3,14 @@
 // connections: one for requests from any thread, one read by the event
 // thread (which also holds the hot key grabs).
 #include "plat/user.h"
+#include "../UserInternal.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#if PLATUSER_HAVE_XSHAPE
+#include <X11/extensions/shape.h>
+#endif
 
 #include <atomic>
 #include <map>
@@ -203,6 +207,8 @@ void Changed(HWND hwnd)
     bool visible = IsWindowVisible(hwnd) != FALSE;
     char title[256];
     GetWindowTextA(hwnd, title, sizeof title);
+    std::vector<RECT> region;
+    bool hasRegion = platuser::WindowRegionRects(hwnd, region);
     std::lock_guard<std::mutex> lock(gX->lock);
     ::Window w = XWindowOf(hwnd);
     if (!w)
@@ -212,6 +218,23 @@ void Changed(HWND hwnd)
     unsigned height = r.bottom > r.top ? static_cast<unsigned>(r.bottom - r.top) : 1;
     XMoveResizeWindow(d, w, r.left, r.top, width, height);
     XStoreName(d, w, title);
+#if PLATUSER_HAVE_XSHAPE
+    // A window region shapes the X window; none gives back the rectangle.
+    if (hasRegion) {
+        std::vector<XRectangle> pieces;
+        for (const RECT& piece : region) {
+            if (piece.right <= piece.left || piece.bottom <= piece.top)
+                continue;
+            pieces.push_back({static_cast<short>(piece.left), static_cast<short>(piece.top),
+                              static_cast<unsigned short>(piece.right - piece.left),
+                              static_cast<unsigned short>(piece.bottom - piece.top)});
+        }
+        XShapeCombineRectangles(d, w, ShapeBounding, 0, 0, pieces.data(), static_cast<int>(pieces.size()), ShapeSet,
+                                Unsorted);
+    } else {
+        XShapeCombineMask(d, w, ShapeBounding, 0, 0, None, ShapeSet);
+    }
+#endif
     if (visible)
         XMapRaised(d, w);
     else
