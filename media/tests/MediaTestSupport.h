@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempFolder.h"
+
 #include "zkbase/Broadcaster.h"
 #include "zkbase/PersistStorage.h"
 
@@ -45,28 +47,6 @@ public:
     std::vector<SHeard> mHeard;
 };
 
-// A temporary folder, removed with everything in it at the end.
-class CTempFolder {
-public:
-    CTempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zkmedia-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            mPath = pattern;
-    }
-    ~CTempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    std::string File(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
 
 inline std::string ReadWholeFile(const std::string& path)
 {

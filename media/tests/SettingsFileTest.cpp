@@ -7,7 +7,6 @@
 
 #include <map>
 
-using zkmediatest::CTempFolder;
 using zkmediatest::ReadWholeFile;
 using zkmediatest::WriteWholeFile;
 
@@ -95,7 +94,7 @@ protected:
         WriteWholeFile(mPath, text);
     }
 
-    CTempFolder mFolder;
+    TempFolder mFolder;
     std::string mPath = mFolder.File("Tavolen.ini");
     ULONG mSavedSerial = 0;
     ULONG mSavedObjectId = 0;

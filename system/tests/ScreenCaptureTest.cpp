@@ -9,17 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "plat/gdi/screengrab.h"
 #include "plat/user.h"
 #include "plat/user/screengrab.h"
-
-extern char** environ;
+#include "XvfbServer.h"
 
 namespace {
 
@@ -347,44 +341,12 @@ TEST_F(ScreenCaptureTest, ALargerBitmapGetsWhiteStripsRightAndBelow)
 // The X display under a private Xvfb, read through the screen grabber.
 class ScreenCaptureX11Test : public ScreenCaptureTest {
 protected:
-    static std::string FindXvfb()
-    {
-        for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-            std::string candidate = std::string(dir) + "/Xvfb";
-            if (access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        return "";
-    }
-
     void SetUp() override
     {
         UseScreen(320, 240);
-        std::string xvfb = FindXvfb();
-        if (xvfb.empty())
-            GTEST_SKIP() << "Xvfb is not installed";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", "320x240x24", "-br", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&server_, xvfb.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        display_ = ":" + number;
+        display_ = server_.Start();
+        if (display_.empty())
+            GTEST_SKIP() << server_.Why();
         if (!PlatUseX11Display(display_.c_str()) || !PlatOpenX11ScreenGrab(display_.c_str()))
             GTEST_SKIP() << "no X11 support in this build";
         PlatScreenGrabber grabber{PlatX11GrabScreen, PlatX11GrabCursor};
@@ -399,14 +361,11 @@ protected:
         PlatSetScreenGrabber(nullptr);
         PlatCloseX11ScreenGrab();
         PlatCloseX11Display();
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
+        server_.Stop();
         ScreenCaptureTest::TearDown();
     }
 
-    pid_t server_ = 0;
+    XvfbServer server_;
     std::string display_;
 };
 

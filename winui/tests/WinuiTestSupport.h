@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempFolder.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,31 +12,6 @@
 
 #include "plat/kernel.h"
 
-// A temporary folder, removed with everything in it at the end.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zkwinui-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            mPath = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder with a trailing '/'.
-    std::string Path() const { return mPath + "/"; }
-    std::string File(const std::string& name) const { return Path() + name; }
-
-private:
-    std::string mPath;
-};
 
 // Points the registry of this process at a fresh temporary folder.
 class TempRegistry

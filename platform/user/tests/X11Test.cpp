@@ -17,74 +17,26 @@
 #include <string>
 #include <thread>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "XvfbServer.h"
 
-extern char** environ;
 
 namespace {
-
-std::string FindXvfb()
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string candidate = dir + "/Xvfb";
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return "";
-}
 
 class X11Test : public UserTest {
 protected:
     void SetUp() override
     {
         UserTest::SetUp();
-        std::string xvfb = FindXvfb();
-        if (xvfb.empty())
-            GTEST_SKIP() << "Xvfb is not installed";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", "320x240x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&server_, xvfb.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        display_ = ":" + number;
+        display_ = server_.Start();
+        if (display_.empty())
+            GTEST_SKIP() << server_.Why();
     }
 
     void TearDown() override
     {
         UserTest::TearDown();
         PlatCloseX11Display();
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
+        server_.Stop();
     }
 
     // Pumps until `done` or two seconds have passed.
@@ -101,7 +53,7 @@ protected:
         return true;
     }
 
-    pid_t server_ = 0;
+    XvfbServer server_;
     std::string display_;
 };
 
