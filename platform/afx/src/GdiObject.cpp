@@ -49,8 +49,7 @@ HGDIOBJ CGdiObject::Detach()
 {
     HGDIOBJ h = m_hObject;
     m_hObject = nullptr;
-    if (CBrush* brush = dynamic_cast<CBrush*>(this))
-        brush->m_bShared = FALSE;
+    m_bShared = FALSE;
     return h;
 }
 
@@ -58,8 +57,7 @@ BOOL CGdiObject::DeleteObject()
 {
     if (!m_hObject)
         return FALSE;
-    CBrush* brush = dynamic_cast<CBrush*>(this);
-    BOOL shared = brush && brush->m_bShared;
+    BOOL shared = m_bShared;
     HGDIOBJ h = Detach();
     return shared ? TRUE : ::DeleteObject(h);
 }

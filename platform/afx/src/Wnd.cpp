@@ -206,6 +206,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return TRUE;
     }
     AFX_CTLCOLOR ctl{};
+    if (message == WM_CTLCOLOR)
+        return FALSE; // only made here from the WM_CTLCOLOR* messages
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
         ctl.hDC = reinterpret_cast<HDC>(wParam);
         ctl.hWnd = reinterpret_cast<HWND>(lParam);
@@ -484,14 +486,14 @@ void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT)
 
 void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
 {
-    if (pScrollBar && ReflectLastMsg(reinterpret_cast<CWnd*>(pScrollBar)->m_hWnd))
+    if (pScrollBar && ReflectLastMsg(static_cast<CWnd*>(static_cast<void*>(pScrollBar))->m_hWnd))
         return;
     Default();
 }
 
 void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar)
 {
-    if (pScrollBar && ReflectLastMsg(reinterpret_cast<CWnd*>(pScrollBar)->m_hWnd))
+    if (pScrollBar && ReflectLastMsg(static_cast<CWnd*>(static_cast<void*>(pScrollBar))->m_hWnd))
         return;
     Default();
 }

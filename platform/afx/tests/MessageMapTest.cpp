@@ -70,6 +70,7 @@ public:
     void OnClicked() { g_log.push_back("child clicked"); }
     void OnNotifyClick(NMHDR*, LRESULT* pResult) { g_log.push_back("child notify"); *pResult = 9; }
     HBRUSH CtlColor(CDC*, UINT) { g_log.push_back("child ctlcolor"); return brush; }
+    void HScroll(UINT nSBCode, UINT nPos) { g_log.push_back("child hscroll " + std::to_string(nSBCode) + " " + std::to_string(nPos)); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -77,6 +78,7 @@ BEGIN_MESSAGE_MAP(CReflectingChild, CWnd)
     ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
     ON_NOTIFY_REFLECT(kNmClick, OnNotifyClick)
     ON_WM_CTLCOLOR_REFLECT()
+    ON_WM_HSCROLL_REFLECT()
 END_MESSAGE_MAP()
 
 class MessageMapTest : public ::testing::Test {
@@ -176,6 +178,18 @@ TEST_F(MessageMapTest, ReflectedColourOnlyWinsWithABrush)
     want = {"parent ctlcolor 3", "child ctlcolor"};
     EXPECT_EQ(g_log, want);
     ::ReleaseDC(parent.m_hWnd, hdc);
+}
+
+TEST_F(MessageMapTest, ScrollNoticesAreReflectedByTheBaseHandler)
+{
+    CBaseWnd parent; // no scroll entry of its own
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CReflectingChild child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_VISIBLE, CRect(0, 0, 10, 10), &parent, ID_CHILD));
+    g_log.clear();
+    parent.SendMessage(WM_HSCROLL, MAKEWPARAM(5 /* SB_THUMBTRACK */, 77), reinterpret_cast<LPARAM>(child.m_hWnd));
+    std::vector<std::string> want = {"child hscroll 5 77"};
+    EXPECT_EQ(g_log, want);
 }
 
 // Commands: the frame first, then the application.

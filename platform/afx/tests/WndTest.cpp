@@ -181,6 +181,14 @@ TEST_F(WndTest, GraphicsTemporariesNeverDeleteTheirHandle)
     EXPECT_EQ(GetObjectType(dropped), 0u);
     EXPECT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_BRUSH));
     DeleteObject(kept);
+
+    // A system colour brush is shared: its object leaves it alone.
+    {
+        CBrush sys;
+        ASSERT_TRUE(sys.CreateSysColorBrush(COLOR_WINDOW));
+        EXPECT_EQ(sys.m_hObject, GetSysColorBrush(COLOR_WINDOW));
+    }
+    EXPECT_EQ(GetObjectType(GetSysColorBrush(COLOR_WINDOW)), static_cast<DWORD>(OBJ_BRUSH));
 }
 
 TEST_F(WndTest, SelectObjectAnswersThePreviousObject)

@@ -31,6 +31,8 @@ public:
     BOOL operator!=(const CGdiObject& obj) const { return m_hObject != obj.m_hObject; }
 
 protected:
+    BOOL m_bShared = FALSE; // a handle this object must not delete (system colour brushes)
+
     // A temporary of class T for hObject (see the file comment).
     template <class T>
     static T* TempFromHandle(HGDIOBJ hObject);
@@ -80,10 +82,6 @@ public:
     // System colour brushes are shared: this object does not delete it.
     BOOL CreateSysColorBrush(int nIndex);
     operator HBRUSH() const { return m_hObject; }
-
-private:
-    BOOL m_bShared = FALSE;
-    friend class CGdiObject;
 };
 
 class PLATAFX_API CFont : public CGdiObject {

@@ -313,7 +313,7 @@ protected:
 #define AFX_SCROLL_ENTRY(msg, fn)                                                                          \
     {msg, 0, 0, 0,                                                                                          \
      AFX_MSG_THUNK(p->fn(LOWORD(c.wParam), (UINT)(short)HIWORD(c.wParam),                                   \
-                         (CScrollBar*)CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam))))},
+                         static_cast<CScrollBar*>(static_cast<void*>(CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam))))))},
 #define ON_WM_HSCROLL() AFX_SCROLL_ENTRY(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() AFX_SCROLL_ENTRY(WM_VSCROLL, OnVScroll)
 #define ON_WM_SHOWWINDOW() {WM_SHOWWINDOW, 0, 0, 0, AFX_MSG_THUNK(p->OnShowWindow((BOOL)c.wParam, (UINT)c.lParam))},
