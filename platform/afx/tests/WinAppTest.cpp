@@ -15,6 +15,16 @@ std::vector<std::string> g_log;
 class CMainFrame : public CFrameWnd {
 public:
     ~CMainFrame() override { g_log.push_back("frame deleted"); }
+    // Keys never reach the window: the loop hands them here first.
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_KEYDOWN) {
+            g_log.push_back("pretranslated key");
+            return TRUE;
+        }
+        return CFrameWnd::PreTranslateMessage(pMsg);
+    }
+    void OnKeyDown(UINT, UINT, UINT) { g_log.push_back("key reached the window"); }
     LRESULT OnCloseUp(WPARAM, LPARAM)
     {
         DestroyWindow();
@@ -25,6 +35,7 @@ public:
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_CLOSEUP, OnCloseUp)
+    ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 class CLoopApp : public CWinApp {
@@ -49,8 +60,10 @@ public:
         // Once the queue is empty: the loop asks for idle time, and then
         // the window is told to go.
         ++idleCalls;
-        if (lCount == 1 && m_pMainWnd)
+        if (lCount == 1 && m_pMainWnd) {
+            m_pMainWnd->PostMessage(WM_KEYDOWN, 'A', 1);
             m_pMainWnd->PostMessage(WM_CLOSEUP);
+        }
         return CWinApp::OnIdle(lCount);
     }
     int ExitInstance() override
@@ -68,7 +81,7 @@ TEST(WinAppTest, RunEndsWhenTheMainWindowGoes)
     EXPECT_EQ(AfxGetApp(), &app);
     EXPECT_EQ(AfxGetThread(), &app);
     EXPECT_EQ(AfxWinMain(nullptr, nullptr, const_cast<char*>("-x"), SW_SHOW), 33);
-    std::vector<std::string> want = {"init", "frame deleted", "exit"};
+    std::vector<std::string> want = {"init", "pretranslated key", "frame deleted", "exit"};
     EXPECT_EQ(g_log, want);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);

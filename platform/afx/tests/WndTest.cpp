@@ -249,4 +249,41 @@ TEST_F(WndTest, SubclassedWindowKeepsItsOriginalProcedure)
     EXPECT_FALSE(CWnd().Create(nullptr, "orphan", 0, CRect(0, 0, 5, 5), nullptr, 1)); // children only
 }
 
+// Default() passes on the handler's own message even after the handler
+// sent others.
+class CNestingWnd : public CWnd {
+public:
+    HWND other = nullptr;
+    LRESULT OnSetText(WPARAM, LPARAM)
+    {
+        ::SendMessageA(other, WM_GETTEXTLENGTH, 0, 0);
+        ::SendMessageA(other, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("other"));
+        return Default();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNestingWnd, CWnd)
+    ON_MESSAGE(WM_SETTEXT, OnSetText)
+END_MESSAGE_MAP()
+
+TEST_F(WndTest, DefaultUsesTheMessageBeingHandled)
+{
+    CNestingWnd a, b;
+    ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    a.other = b.m_hWnd;
+    b.other = CreateWindowExA(0, PlainClass(), "c", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    a.SetWindowText("first");
+    CString text;
+    a.GetWindowText(text);
+    EXPECT_STREQ(text, "first");
+    b.GetWindowText(text);
+    EXPECT_STREQ(text, "other");
+    char buf[16] = "";
+    GetWindowTextA(b.other, buf, sizeof buf);
+    EXPECT_STREQ(buf, "other");
+    DestroyWindow(b.other);
+}
+
 } // namespace

@@ -4,6 +4,14 @@
 // unpacks the message and calls the handler of the class that declared the
 // entry. Maps chain to the base class's map, so a derived class handles a
 // message first and a base class's entries are found after it.
+//
+// Where this differs from MFC: entries call handlers by name through the
+// declaring class, so a handler's parameters need only accept the unpacked
+// values (OnTimer may take UINT or UINT_PTR). DECLARE_MESSAGE_MAP declares
+// GetMessageMap with override and leaves the class in protected access.
+// NMHDR, DRAWITEMSTRUCT and MEASUREITEMSTRUCT are defined here (guarded by
+// PLAT_NMHDR_DEFINED and PLAT_DRAWITEMSTRUCT_DEFINED) until the controls
+// bring their own.
 #pragma once
 
 #include "plat/afx/Object.h"
