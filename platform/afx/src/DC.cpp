@@ -20,27 +20,12 @@ CDC* CDC::FromHandle(HDC hDC)
 {
     if (!hDC)
         return nullptr;
-    AfxThreadState& st = AfxGetThreadState();
-    auto it = st.tempDC.find(hDC);
-    if (it != st.tempDC.end())
-        return it->second;
-    CDC* temp = new (std::nothrow) CDC;
-    if (!temp)
-        return nullptr;
-    temp->m_hDC = temp->m_hAttribDC = hDC;
-    st.tempDC[hDC] = temp;
-    return temp;
+    return AfxTempFor(AfxGetThreadState().tempDC, hDC, [hDC](CDC* p) { p->m_hDC = p->m_hAttribDC = hDC; });
 }
 
 void CDC::DeleteTempMap()
 {
-    AfxThreadState& st = AfxGetThreadState();
-    auto temps = std::move(st.tempDC);
-    st.tempDC.clear();
-    for (auto& [h, p] : temps) {
-        p->m_hDC = p->m_hAttribDC = nullptr;
-        delete p;
-    }
+    AfxFreeTemps(AfxGetThreadState().tempDC, [](CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; });
 }
 
 BOOL CDC::Attach(HDC hDC)

@@ -28,13 +28,8 @@ void CGdiObject::AddTemp(HGDIOBJ hObject, const void* kind, CGdiObject* pObject)
 
 void CGdiObject::DeleteTempMap()
 {
-    AfxThreadState& st = AfxGetThreadState();
-    auto temps = std::move(st.tempGdi);
-    st.tempGdi.clear();
-    for (auto& entry : temps) {
-        entry.second->m_hObject = nullptr; // temporaries never own their handle
-        delete entry.second;
-    }
+    // Temporaries never own their handle.
+    AfxFreeTemps(AfxGetThreadState().tempGdi, [](CGdiObject* p) { p->m_hObject = nullptr; });
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)

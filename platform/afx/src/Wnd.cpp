@@ -53,27 +53,12 @@ CWnd* CWnd::FromHandle(HWND hWnd)
         return nullptr;
     if (CWnd* p = FromHandlePermanent(hWnd))
         return p;
-    AfxThreadState& st = AfxGetThreadState();
-    auto it = st.tempWnd.find(hWnd);
-    if (it != st.tempWnd.end())
-        return it->second;
-    CWnd* temp = new (std::nothrow) CWnd;
-    if (!temp)
-        return nullptr;
-    temp->m_hWnd = hWnd;
-    st.tempWnd[hWnd] = temp;
-    return temp;
+    return AfxTempFor(AfxGetThreadState().tempWnd, hWnd, [hWnd](CWnd* p) { p->m_hWnd = hWnd; });
 }
 
 void CWnd::DeleteTempMap()
 {
-    AfxThreadState& st = AfxGetThreadState();
-    auto temps = std::move(st.tempWnd);
-    st.tempWnd.clear();
-    for (auto& [h, p] : temps) {
-        p->m_hWnd = nullptr;
-        delete p;
-    }
+    AfxFreeTemps(AfxGetThreadState().tempWnd, [](CWnd* p) { p->m_hWnd = nullptr; });
 }
 
 BOOL CWnd::Attach(HWND hWndNew)
