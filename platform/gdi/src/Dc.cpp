@@ -7,6 +7,7 @@
 
 #include "DibFormat.h"
 #include "GdiInternal.h"
+#include "ScreenGrab.h"
 
 namespace platgdi {
 
@@ -180,8 +181,10 @@ BOOL DeleteDC(HDC hdc) {
   return TRUE;
 }
 
-HDC GetDC(HWND hwnd) { return MakeWindowDc(hwnd, nullptr, DCX_CACHE, nullptr); }
-HDC GetWindowDC(HWND hwnd) { return MakeWindowDc(hwnd, nullptr, DCX_CACHE | DCX_WINDOW, nullptr); }
+HDC GetDC(HWND hwnd) { return MakeWindowDc(hwnd, nullptr, DCX_CACHE | DCX_USESTYLE, nullptr); }
+HDC GetWindowDC(HWND hwnd) {
+  return MakeWindowDc(hwnd, nullptr, DCX_CACHE | DCX_WINDOW | DCX_USESTYLE, nullptr);
+}
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) { return MakeWindowDc(hwnd, clip, flags, nullptr); }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
@@ -204,19 +207,21 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   PlatWindowDCInfo info{};
   BOOL (*begin)(HWND, PlatWindowDCInfo*, RECT*, BOOL*);
   BOOL (*describe)(HWND, DWORD, PlatWindowDCInfo*);
+  BOOL (*eraseBackground)(HWND, HDC);
   {
     std::lock_guard<std::mutex> lock(HookLock());
     begin = Hooks().beginPaint;
     describe = Hooks().describe;
+    eraseBackground = Hooks().eraseBackground;
   }
-  if (!hwnd || !describe || !describe(hwnd, DCX_CACHE, &info) || !info.surface.bits) return nullptr;
+  if (!hwnd || !describe || !describe(hwnd, DCX_CACHE | DCX_USESTYLE, &info) || !info.surface.bits) return nullptr;
   RECT rc{0, 0, info.surface.width - info.origin.x, info.surface.height - info.origin.y};
   BOOL erase = FALSE;
   if (begin && !begin(hwnd, &info, &rc, &erase)) return nullptr;
   Dc* dc = NewDc(DcKind::Window);
   if (!dc) return nullptr;
   dc->hwnd = hwnd;
-  dc->flags = DCX_CACHE;
+  dc->flags = DCX_CACHE | DCX_USESTYLE;
   SetSurface(dc->windowSurface, info.surface);
   dc->origin = info.origin;
   if (Region* v = LookupAs<Region>(info.visible, OBJ_REGION)) {
@@ -230,8 +235,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   dc->hasVisible = true;
   *paint = PAINTSTRUCT{};
   paint->hdc = Register(dc);
-  paint->fErase = erase;
   paint->rcPaint = rc;
+  // fErase tells the caller that the background is still to be erased.
+  if (erase && eraseBackground && paint->hdc) erase = !eraseBackground(hwnd, paint->hdc);
+  paint->fErase = erase;
   return paint->hdc;
 }
 
@@ -480,6 +487,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   if (!s || !s->Target()) return FALSE;
   POINT sp = s->ToSurface(srcX, srcY);
   BlitSource bs{s->Target(), s->st.bkColor, sp.x, sp.y, srcWidth, srcHeight};
+  ScreenGrab grab;
+  if (s->kind == DcKind::Screen) grab.Take(bs);
   return Blit(d, p.x, p.y, width, height, &bs, rop) ? TRUE : FALSE;
 }
 

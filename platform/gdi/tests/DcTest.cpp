@@ -114,10 +114,16 @@ struct FakeWindow {
     return TRUE;
   }
   static void Released(HWND) { ++released; }
+  static inline HDC erasedWith = nullptr;
+  static inline BOOL erases = FALSE;
+  static BOOL Erase(HWND, HDC hdc) {
+    erasedWith = hdc;
+    return erases;
+  }
 };
 
 TEST(WindowDc, DrawsAtTheWindowOriginInsideTheVisibleArea) {
-  PlatWindowDCHooks hooks{&FakeWindow::Describe, &FakeWindow::Begin, nullptr, &FakeWindow::Released};
+  PlatWindowDCHooks hooks{&FakeWindow::Describe, &FakeWindow::Begin, nullptr, &FakeWindow::Released, nullptr};
   PlatSetWindowDCHooks(&hooks);
   HWND hwnd = reinterpret_cast<HWND>(0x10);
   FakeWindow::visible = CreateRectRgn(0, 0, 5, 8);
@@ -155,6 +161,26 @@ TEST(WindowDc, DrawsAtTheWindowOriginInsideTheVisibleArea) {
   DeleteObject(FakeWindow::visible);
   PlatSetWindowDCHooks(nullptr);
   EXPECT_EQ(GetDC(hwnd), nullptr) << "no windowing layer, no window DC";
+}
+
+// BeginPaint erases through the windowing layer with its own DC; fErase
+// stays set only when the window did not erase.
+TEST(WindowDc, BeginPaintErasesWithItsDc) {
+  PlatWindowDCHooks hooks{&FakeWindow::Describe, &FakeWindow::Begin, nullptr, nullptr, &FakeWindow::Erase};
+  PlatSetWindowDCHooks(&hooks);
+  HWND hwnd = reinterpret_cast<HWND>(0x10);
+  FakeWindow::visible = nullptr;
+  for (BOOL erases : {TRUE, FALSE}) {
+    FakeWindow::erases = erases;
+    FakeWindow::erasedWith = nullptr;
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(hwnd, &ps);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(FakeWindow::erasedWith, dc);
+    EXPECT_EQ(ps.fErase, !erases);
+    EndPaint(hwnd, &ps);
+  }
+  PlatSetWindowDCHooks(nullptr);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ const char* PlatGetDisplayBackendName()
 void PlatSetUserGdiHooks(const PlatUserGdiHooks* hooks)
 {
     std::lock_guard<std::mutex> lock(gSettingsLock);
-    gHooks = hooks ? *hooks : PlatUserGdiHooks{};
+    gHooks = hooks ? *hooks : DefaultGdiHooks();
 }
 
 void PlatSetDisplaySize(LONG width, LONG height)

@@ -388,24 +388,7 @@ BOOL ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* c
 
 BOOL PlatTakeUpdate(HWND hwnd, RECT* paint, BOOL* erase)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Window* w = FindLocked(hwnd);
-    if (paint)
-        *paint = RECT{};
-    if (erase)
-        *erase = FALSE;
-    if (!w)
-        return FALSE;
-    RECT b = Bounds(w->update);
-    bool had = !RectEmpty(b) || w->internalPaint;
-    if (paint)
-        *paint = b;
-    if (erase)
-        *erase = w->erase ? TRUE : FALSE;
-    w->update.clear();
-    w->erase = false;
-    w->internalPaint = false;
-    return had ? TRUE : FALSE;
+    return TakeUpdate(hwnd, paint, erase, nullptr);
 }
 
 BOOL PlatEraseBackground(HWND hwnd, HDC hdc)
@@ -423,12 +406,52 @@ BOOL PlatIsUpdateLocked(HWND hwnd)
 int PlatGetVisibleRects(HWND hwnd, BOOL client, RECT* rects, int max)
 {
     std::vector<RECT> area;
+    VisibleRects(hwnd, client != FALSE, kClipByStyle, kClipByStyle, area);
+    int count = static_cast<int>(area.size());
+    for (int i = 0; rects && i < count && i < max; ++i)
+        rects[i] = area[static_cast<size_t>(i)];
+    return count;
+}
+
+} // extern "C"
+
+namespace platuser {
+
+BOOL TakeUpdate(HWND hwnd, RECT* paint, BOOL* erase, std::vector<RECT>* rects)
+{
+    if (rects)
+        rects->clear();
+    std::lock_guard<std::mutex> lock(Lock());
+    Window* w = FindLocked(hwnd);
+    if (paint)
+        *paint = RECT{};
+    if (erase)
+        *erase = FALSE;
+    if (!w)
+        return FALSE;
+    RECT b = Bounds(w->update);
+    bool had = !RectEmpty(b) || w->internalPaint;
+    if (paint)
+        *paint = b;
+    if (rects)
+        rects->swap(w->update);
+    if (erase)
+        *erase = w->erase ? TRUE : FALSE;
+    w->update.clear();
+    w->erase = false;
+    w->internalPaint = false;
+    return had ? TRUE : FALSE;
+}
+
+void VisibleRects(HWND hwnd, bool client, int clipChildren, int clipSiblings, std::vector<RECT>& area)
+{
+    area.clear();
     RECT origin;
     {
         std::lock_guard<std::mutex> lock(Lock());
         Window* w = FindLocked(hwnd);
         if (!w || !IsVisibleLocked(w))
-            return 0;
+            return;
         RECT own = client ? ClientRectScreenLocked(w) : WindowRectScreenLocked(w);
         origin = own;
         area.push_back(own);
@@ -442,7 +465,8 @@ int PlatGetVisibleRects(HWND hwnd, BOOL client, RECT* rects, int max)
             }
             area.swap(shaped);
         }
-        if (w->style & WS_CLIPCHILDREN)
+        bool children = clipChildren == kClipByStyle ? (w->style & WS_CLIPCHILDREN) != 0 : clipChildren != 0;
+        if (children)
             for (Window* c : w->children)
                 if (c->style & WS_VISIBLE)
                     SubtractRect(area, WindowRectScreenLocked(c));
@@ -450,8 +474,9 @@ int PlatGetVisibleRects(HWND hwnd, BOOL client, RECT* rects, int max)
             Window* parent = level->parent;
             if (!parent->desktop)
                 IntersectRects(area, ClientRectScreenLocked(parent));
-            bool clipSiblings = (level->style & WS_CLIPSIBLINGS) || parent->desktop;
-            if (clipSiblings)
+            bool siblings = level == w && clipSiblings != kClipByStyle ? clipSiblings != 0
+                                                                       : (level->style & WS_CLIPSIBLINGS) != 0;
+            if (siblings || parent->desktop)
                 for (Window* s : parent->children) {
                     if (s == level)
                         break;
@@ -471,11 +496,14 @@ int PlatGetVisibleRects(HWND hwnd, BOOL client, RECT* rects, int max)
             }
         }
     }
-    int count = static_cast<int>(area.size());
-    for (int i = 0; rects && i < count && i < max; ++i)
-        rects[i] = Offset(area[static_cast<size_t>(i)], -origin.left, -origin.top);
-    return count;
+    for (RECT& r : area)
+        r = Offset(r, -origin.left, -origin.top);
 }
+
+} // namespace platuser
+
+extern "C" {
+
 
 BOOL PlatGetWindowSurface(HWND hwnd, PlatWindowSurface* surface)
 {

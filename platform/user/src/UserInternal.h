@@ -182,6 +182,8 @@ bool HotKeyPressedLocked(UINT virtualKey, BYTE modifiers, bool repeat);
 
 // Hooks and backend
 PlatUserGdiHooks GdiHooks();
+// The graphics library's calls, installed at load and restored by a null set.
+PlatUserGdiHooks DefaultGdiHooks();
 PlatDisplayBackend Backend();
 POINT& CursorPosLocked();
 
@@ -192,6 +194,14 @@ RECT Offset(RECT r, LONG dx, LONG dy);
 bool Contains(const RECT& r, POINT p);
 RECT Bounds(const std::vector<RECT>& rects);
 void SubtractRect(std::vector<RECT>& rects, const RECT& cut);
+// The area the window may draw in (client or window coordinates), clipped by
+// its ancestors and its region; its children and the siblings above it are
+// clipped as asked (0 no, 1 yes) or by its styles.
+constexpr int kClipByStyle = -1;
+// PlatTakeUpdate that also hands over the update region's rectangles
+// (client coordinates).
+BOOL TakeUpdate(HWND hwnd, RECT* paint, BOOL* erase, std::vector<RECT>* rects);
+void VisibleRects(HWND hwnd, bool client, int clipChildren, int clipSiblings, std::vector<RECT>& area);
 void IntersectRects(std::vector<RECT>& rects, const RECT& clip);
 void AddRect(std::vector<RECT>& rects, const RECT& r);
 std::vector<RECT> RegionRects(HRGN region);

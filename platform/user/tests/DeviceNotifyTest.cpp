@@ -100,6 +100,31 @@ protected:
     std::vector<HWND> made;
 };
 
+// The program finds the registration calls by name in "user32.dll".
+TEST_F(DeviceNotifyTest, User32GivesTheRegistrationCallsByName)
+{
+    using Register = HDEVNOTIFY (*)(HANDLE, LPVOID, DWORD);
+    using Unregister = BOOL (*)(HDEVNOTIFY);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    ASSERT_NE(user32, nullptr) << "registered when the library loads";
+    EXPECT_EQ(LoadLibraryA("USER32.DLL"), user32);
+    auto reg = reinterpret_cast<Register>(GetProcAddress(user32, "RegisterDeviceNotificationA"));
+    auto unreg = reinterpret_cast<Unregister>(GetProcAddress(user32, "UnregisterDeviceNotification"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_NE(unreg, nullptr);
+    EXPECT_EQ(GetProcAddress(user32, "NoSuchFunction"), nullptr);
+
+    HWND w = Make();
+    auto filter = Filter(KSCATEGORY_CAPTURE);
+    HDEVNOTIFY h = reg(w, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(PlatInjectDeviceChange(DBT_DEVICEARRIVAL, &KSCATEGORY_CAPTURE, "/dev/snd/pcmC1D0c"), 1);
+    EXPECT_EQ(Taken().size(), 1u);
+    EXPECT_TRUE(unreg(h));
+    EXPECT_EQ(PlatInjectDeviceChange(DBT_DEVICEARRIVAL, &KSCATEGORY_CAPTURE, "/dev/snd/pcmC1D0c"), 0);
+    EXPECT_TRUE(FreeLibrary(user32));
+}
+
 TEST_F(DeviceNotifyTest, InjectedNoticesReachTheRegisteredWindowUntilItUnregisters)
 {
     HWND w = Make();

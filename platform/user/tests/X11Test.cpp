@@ -1,6 +1,8 @@
 // Opens real X windows on a private Xvfb server; skipped without Xvfb.
 #include "UserTestSupport.h"
 
+#include "plat/gdi.h"
+
 #ifdef PLATUSER_HAVE_X11
 
 #include <X11/Xlib.h>
@@ -108,13 +110,21 @@ TEST_F(X11Test, AWindowShowsItsFramebufferAndTakesClicks)
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 240);
 
+    // Painted through a window DC; releasing it presents.
     HWND w = Top(10, 20, 64, 48);
-    PlatWindowSurface s{};
-    ASSERT_TRUE(PlatGetWindowSurface(w, &s));
-    for (LONG y = 0; y < s.height; ++y)
-        for (LONG x = 0; x < s.width; ++x)
-            reinterpret_cast<uint32_t*>(s.bits + y * s.stride)[x] = 0x00FF0000; // red
-    PlatWindowDrawn(w, nullptr);
+    HDC dc = GetDC(w);
+    ASSERT_NE(dc, nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all{0, 0, 64, 48};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, 0, 40, nullptr);
+    LineTo(dc, 64, 40);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    EXPECT_EQ(ReleaseDC(w, dc), 1);
 
     Display* probe = XOpenDisplay(display_.c_str());
     ASSERT_NE(probe, nullptr);
@@ -133,6 +143,7 @@ TEST_F(X11Test, AWindowShowsItsFramebufferAndTakesClicks)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(red);
+    EXPECT_EQ(pixelAt(40, 60), 0x0000FFu) << "the pen line";
     EXPECT_NE(pixelAt(5, 5), 0xFF0000u); // outside the window
 
     // A button press on the X window arrives as WM_LBUTTONDOWN.

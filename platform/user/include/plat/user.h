@@ -1,5 +1,6 @@
 // The user area of the platform layer: windows, messages, input, hot keys,
-// the clipboard and the display backends. Umbrella header.
+// the clipboard, resources, device notifications and the display backends.
+// Umbrella header.
 #pragma once
 
 #include "plat/kernel.h"
@@ -12,3 +13,5 @@
 #include "plat/user/hotkey.h"
 #include "plat/user/clipboard.h"
 #include "plat/user/display.h"
+#include "plat/user/resource.h"
+#include "plat/user/devnotify.h"

@@ -73,6 +73,9 @@
 #define DCX_EXCLUDEUPDATE 0x00000100L
 #define DCX_INTERSECTUPDATE 0x00000200L
 #define DCX_LOCKWINDOWUPDATE 0x00000400L
+// Clip children and siblings as the window's styles say (GetDC,
+// GetWindowDC and BeginPaint); without it only the flags given clip.
+#define DCX_USESTYLE 0x00010000L
 #define DCX_VALIDATE 0x00200000L
 
 // GetDeviceCaps indices.
@@ -137,6 +140,9 @@ struct PlatWindowDCHooks {
   void (*endPaint)(HWND hwnd);
   // Called when a window DC is released (the windowing layer may present).
   void (*released)(HWND hwnd);
+  // Called by BeginPaint with its DC when the background needs erasing:
+  // sends WM_ERASEBKGND; TRUE when the window erased.
+  BOOL (*eraseBackground)(HWND hwnd, HDC hdc);
 };
 
 extern "C" {

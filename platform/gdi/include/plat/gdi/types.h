@@ -4,13 +4,8 @@
 
 #include "plat/kernel/types.h"
 
-// Handles are pointer-wide opaque pointers.
-#define PLAT_DECLARE_HANDLE(name) \
-  struct name##__;                \
-  typedef struct name##__* name
-PLAT_DECLARE_HANDLE(HWND);
-PLAT_DECLARE_HANDLE(HINSTANCE);
-PLAT_DECLARE_HANDLE(HICON);
+// The window, module and icon handles and the geometry (POINT, SIZE, RECT)
+// are the kernel's. GDI objects are void*-based handles.
 typedef void* HGDIOBJ;
 typedef HGDIOBJ HDC;
 typedef HGDIOBJ HBITMAP;
@@ -19,8 +14,6 @@ typedef HGDIOBJ HBRUSH;
 typedef HGDIOBJ HFONT;
 typedef HGDIOBJ HRGN;
 typedef HGDIOBJ HPALETTE;
-typedef HICON HCURSOR;
-typedef HINSTANCE HMODULE;
 
 typedef DWORD COLORREF;
 typedef COLORREF* LPCOLORREF;
@@ -30,26 +23,6 @@ typedef COLORREF* LPCOLORREF;
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
 #define CLR_INVALID 0xFFFFFFFF
-
-struct POINT {
-  LONG x;
-  LONG y;
-};
-typedef POINT* LPPOINT;
-struct SIZE {
-  LONG cx;
-  LONG cy;
-};
-typedef SIZE* LPSIZE;
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
-typedef RECT* LPRECT;
-typedef const RECT* LPCRECT;
-typedef INT* LPINT;
 
 struct RGBQUAD {
   BYTE rgbBlue;
@@ -185,7 +158,6 @@ struct PAINTSTRUCT {
 };
 typedef PAINTSTRUCT* LPPAINTSTRUCT;
 
-static_assert(sizeof(POINT) == 8 && sizeof(RECT) == 16 && sizeof(SIZE) == 8, "geometry");
 static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD");
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER");
@@ -198,6 +170,3 @@ static_assert(sizeof(TEXTMETRICA) == 56, "TEXTMETRICA");
 static_assert(sizeof(ICONINFO) == 32, "ICONINFO on 64-bit");
 static_assert(sizeof(PAINTSTRUCT) == 72, "PAINTSTRUCT on 64-bit");
 
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)

@@ -38,7 +38,8 @@ struct PlatWindowSurface {
 
 // What the windowing area needs of the graphics library. Every member may
 // be null; without them regions are ignored and the default painting only
-// validates.
+// validates. The library installs platgdi's calls when it loads;
+// PlatSetUserGdiHooks(nullptr) puts them back.
 struct PlatUserGdiHooks {
     // The rectangles of a region: answers their number and fills up to `max`.
     int (*regionRects)(HRGN region, RECT* rects, int max);

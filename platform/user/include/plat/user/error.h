@@ -1,24 +1,5 @@
-// Error codes the windowing area reports through SetLastError.
+// Error codes the windowing area reports through SetLastError: they are
+// the kernel's (plat/kernel/error.h).
 #pragma once
 
-#define NO_ERROR 0L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_NOT_LOCKED 158L
-#define ERROR_INVALID_FLAGS 1004L
-#define ERROR_INVALID_WINDOW_HANDLE 1400L
-#define ERROR_TLW_WITH_WSCHILD 1406L
-#define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
-#define ERROR_HOTKEY_ALREADY_REGISTERED 1409L
-#define ERROR_CLASS_ALREADY_EXISTS 1410L
-#define ERROR_CLASS_DOES_NOT_EXIST 1411L
-#define ERROR_CLASS_HAS_WINDOWS 1412L
-#define ERROR_INVALID_INDEX 1413L
-#define ERROR_CLIPBOARD_NOT_OPEN 1418L
-#define ERROR_HOTKEY_NOT_REGISTERED 1419L
-#define ERROR_CONTROL_ID_NOT_FOUND 1421L
-#define ERROR_INVALID_THREAD_ID 1444L
-#define ERROR_TIMEOUT 1460L
-#define ERROR_INVALID_PARAMETER 87L
+#include "plat/kernel/error.h"

@@ -21,30 +21,11 @@
 #include "plat/kernel/module.h"
 #include "plat/kernel/types.h"
 #include "plat/user/export.h"
-
-#ifndef ERROR_RESOURCE_NAME_NOT_FOUND
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
-#endif
-#ifndef ERROR_RESOURCE_LANG_NOT_FOUND
-#define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
-#endif
-#ifndef ERROR_RESOURCE_ENUM_USER_STOP
-#define ERROR_RESOURCE_ENUM_USER_STOP 15106L
-#endif
+#include "plat/user/types.h"
 
 DECLARE_HANDLE(HRSRC);
 typedef BYTE* PBYTE;
-typedef HANDLE HGLOBAL;
 
-#ifndef MAKEINTRESOURCEA
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#endif
-#ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
-#endif
-
-#ifndef RT_CURSOR
 #define RT_CURSOR MAKEINTRESOURCEA(1)
 #define RT_BITMAP MAKEINTRESOURCEA(2)
 #define RT_ICON MAKEINTRESOURCEA(3)
@@ -64,7 +45,6 @@ typedef HANDLE HGLOBAL;
 #define RT_ANIICON MAKEINTRESOURCEA(22)
 #define RT_HTML MAKEINTRESOURCEA(23)
 #define RT_MANIFEST MAKEINTRESOURCEA(24)
-#endif
 
 #ifndef MAKELANGID
 #define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))

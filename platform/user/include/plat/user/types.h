@@ -1,97 +1,24 @@
-// Types of the windowing area. The geometry and graphics handle types are
-// the graphics library's when its headers are reachable; otherwise the same
-// definitions are made here, so either header may come first.
+// Types of the windowing area. Window, module and icon handles and the
+// geometry are the kernel's; the graphics handles and PAINTSTRUCT are the
+// graphics library's.
 #pragma once
 
+#include "plat/gdi/types.h"
 #include "plat/kernel/types.h"
 
-#define PLATUSER_DECLARE_HANDLE(name) \
-    struct name##__;                  \
-    typedef struct name##__* name
-PLATUSER_DECLARE_HANDLE(HWND);
-PLATUSER_DECLARE_HANDLE(HINSTANCE);
-PLATUSER_DECLARE_HANDLE(HMENU);
-PLATUSER_DECLARE_HANDLE(HICON);
-typedef HINSTANCE HMODULE;
-typedef HICON HCURSOR;
+DECLARE_HANDLE(HMENU);
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef WORD ATOM;
 typedef DWORD_PTR* PDWORD_PTR;
 
-#if __has_include("plat/gdi/types.h")
-#include "plat/gdi/types.h"
-#else
-typedef void* HGDIOBJ;
-typedef HGDIOBJ HDC;
-typedef HGDIOBJ HBITMAP;
-typedef HGDIOBJ HPEN;
-typedef HGDIOBJ HBRUSH;
-typedef HGDIOBJ HFONT;
-typedef HGDIOBJ HRGN;
-typedef HGDIOBJ HPALETTE;
-typedef DWORD COLORREF;
-typedef COLORREF* LPCOLORREF;
-
-struct POINT {
-    LONG x;
-    LONG y;
-};
-typedef POINT* LPPOINT;
-struct SIZE {
-    LONG cx;
-    LONG cy;
-};
-typedef SIZE* LPSIZE;
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-typedef RECT* LPRECT;
-typedef const RECT* LPCRECT;
-typedef INT* LPINT;
-
-struct PAINTSTRUCT {
-    HDC hdc;
-    BOOL fErase;
-    RECT rcPaint;
-    BOOL fRestore;
-    BOOL fIncUpdate;
-    BYTE rgbReserved[32];
-};
-typedef PAINTSTRUCT* LPPAINTSTRUCT;
-#endif
-
-#ifndef MAKEINTRESOURCEA
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#endif
-#ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
-#endif
 #define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 
-#ifndef LOWORD
-#define LOWORD(l) ((WORD)((DWORD_PTR)(l) & 0xffff))
-#define HIWORD(l) ((WORD)((DWORD_PTR)(l) >> 16))
-#endif
-#ifndef MAKELONG
-#define MAKELONG(a, b) ((LONG)(((WORD)((DWORD_PTR)(a) & 0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b) & 0xffff))) << 16))
-#endif
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
 #define GET_X_LPARAM(lp) ((int)(SHORT)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(SHORT)HIWORD(lp))
-
-#ifndef CALLBACK
-#define CALLBACK
-#endif
-#ifndef WINAPI
-#define WINAPI
-#endif
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);

@@ -3,6 +3,8 @@
 
 #include "plat/user/export.h"
 #include "plat/user/types.h"
+// Region results (ERROR, NULLREGION...) and the region calls.
+#include "plat/gdi/region.h"
 
 // Class styles
 #define CS_VREDRAW 0x0001
@@ -76,21 +78,7 @@
 #define HWND_NOTOPMOST ((HWND)-2)
 #define HWND_MESSAGE ((HWND)-3)
 
-// ShowWindow
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
-#define SW_FORCEMINIMIZE 11
+// ShowWindow takes the kernel's SW_ codes.
 
 // SetWindowPos
 #define SWP_NOSIZE 0x0001
@@ -169,15 +157,6 @@
 #define RDW_FRAME 0x0400
 #define RDW_NOFRAME 0x0800
 
-// Region results (as the graphics library answers them)
-#ifndef ERROR
-#define ERROR 0
-#endif
-#ifndef NULLREGION
-#define NULLREGION 1
-#define SIMPLEREGION 2
-#define COMPLEXREGION 3
-#endif
 
 extern "C" {
 
