@@ -286,4 +286,37 @@ TEST_F(WndTest, DefaultUsesTheMessageBeingHandled)
     DestroyWindow(b.other);
 }
 
+class CPainted : public CWnd {
+public:
+    int paints = 0;
+    RECT painted{};
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        ++paints;
+        painted = dc.m_ps.rcPaint;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPainted, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(WndTest, PaintDCValidatesTheUpdate)
+{
+    CPainted wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "paint", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
+    wnd.UpdateWindow();
+    int before = wnd.paints;
+    wnd.InvalidateRect(CRect(5, 6, 15, 16), FALSE);
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.paints, before + 1);
+    EXPECT_EQ(CRect(wnd.painted), CRect(5, 6, 15, 16));
+    RECT left;
+    EXPECT_FALSE(GetUpdateRect(wnd.m_hWnd, &left, FALSE));
+    wnd.UpdateWindow(); // nothing left to paint
+    EXPECT_EQ(wnd.paints, before + 1);
+}
+
 } // namespace
