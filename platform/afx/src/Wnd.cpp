@@ -511,6 +511,37 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     }
 }
 
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    std::vector<HWND> children;
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        children.push_back(h);
+    CWnd item; // stands for each control without an object of its own
+    for (HWND h : children) {
+        if (!::IsWindow(h))
+            continue;
+        CCmdUI state;
+        state.m_nID = static_cast<UINT>(::GetDlgCtrlID(h)) & 0xFFFF;
+        item.m_hWnd = h;
+        state.m_pOther = &item;
+        CWnd* pControl = FromHandlePermanent(h);
+        if (pControl) {
+            const AFX_MSGMAP_ENTRY* e = AfxFindMessageEntry(pControl->GetMessageMap(), WM_REFLECT_BASE + WM_COMMAND,
+                                                            static_cast<WORD>(CN_UPDATE_COMMAND_UI), 0);
+            if (e) {
+                AFX_MSGCALL call{WM_REFLECT_BASE + WM_COMMAND, 0, 0, 0, CN_UPDATE_COMMAND_UI, &state, 0, TRUE};
+                e->pfn(pControl, call);
+                continue;
+            }
+        }
+        if (CWnd::OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr))
+            continue;
+        BOOL disable = bDisableIfNoHndler && (::SendMessageA(h, WM_GETDLGCODE, 0, 0) & 0x2000 /* DLGC_BUTTON */);
+        state.DoUpdate(pTarget, disable);
+    }
+    item.m_hWnd = nullptr;
+}
+
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 int CWnd::SetDlgCtrlID(int nID) { return static_cast<int>(::SetWindowLongPtrA(m_hWnd, GWLP_ID, nID)); }

@@ -260,4 +260,69 @@ TEST_F(MessageMapTest, UnhandledFrameCommandsReachTheApplication)
     EXPECT_TRUE(gone);
 }
 
+class CFakeButton : public CWnd {
+public:
+    bool reflectedUpdate = false;
+    LRESULT OnGetDlgCode(WPARAM, LPARAM) { return 0x2000; /* DLGC_BUTTON */ }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFakeButton, CWnd)
+    ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+END_MESSAGE_MAP()
+
+class CSelfUpdating : public CFakeButton {
+public:
+    bool updated = false;
+    void OnUpdateSelf(CCmdUI* pCmdUI)
+    {
+        updated = true;
+        pCmdUI->SetText("mine");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfUpdating, CFakeButton)
+    ON_UPDATE_COMMAND_UI_REFLECT(OnUpdateSelf)
+END_MESSAGE_MAP()
+
+class CBarWnd : public CWnd {
+public:
+    void OnUpdateFirst(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBarWnd, CWnd)
+    ON_UPDATE_COMMAND_UI(1, OnUpdateFirst)
+END_MESSAGE_MAP()
+
+TEST_F(MessageMapTest, DialogControlsFollowTheirUpdateHandlers)
+{
+    CTestApp app;
+    CTestFrame* frame = new CTestFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "frame"));
+    CBarWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, "bar", WS_VISIBLE, CRect(0, 0, 100, 20), frame, 50));
+    CFakeButton first, unhandled, saver;
+    CWnd label;
+    CSelfUpdating self;
+    ASSERT_TRUE(first.Create(nullptr, "1", WS_VISIBLE, CRect(0, 0, 5, 5), &bar, 1));
+    ASSERT_TRUE(unhandled.Create(nullptr, "2", WS_VISIBLE, CRect(0, 0, 5, 5), &bar, 2));
+    ASSERT_TRUE(label.Create(nullptr, "3", WS_VISIBLE, CRect(0, 0, 5, 5), &bar, 3));
+    ASSERT_TRUE(saver.Create(nullptr, "4", WS_VISIBLE, CRect(0, 0, 5, 5), &bar, ID_FILE_SAVE));
+    ASSERT_TRUE(self.Create(nullptr, "5", WS_VISIBLE, CRect(0, 0, 5, 5), &bar, 5));
+
+    bar.UpdateDialogControls(frame, TRUE);
+    EXPECT_FALSE(first.IsWindowEnabled());    // the bar's own updater
+    EXPECT_FALSE(unhandled.IsWindowEnabled()); // a button with no handler anywhere
+    EXPECT_TRUE(label.IsWindowEnabled());      // not a button: left alone
+    EXPECT_TRUE(saver.IsWindowEnabled());      // the frame handles the command
+    EXPECT_TRUE(self.updated);
+    CString text;
+    self.GetWindowText(text);
+    EXPECT_STREQ(text, "mine");
+    bar.DestroyWindow();
+    frame->DestroyWindow();
+}
+
 } // namespace

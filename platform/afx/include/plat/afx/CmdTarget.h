@@ -230,6 +230,9 @@ protected:                                         \
     {WM_REFLECT_BASE + WM_COMMAND, (UINT)(WORD)(code), 0, 0, AFX_MSG_THUNK(p->memberFxn())},
 #define ON_CONTROL_REFLECT_EX(code, memberFxn) \
     {WM_REFLECT_BASE + WM_COMMAND, (UINT)(WORD)(code), 0, 0, AFX_MSG_THUNK(c.bHandled = p->memberFxn())},
+#define ON_UPDATE_COMMAND_UI_REFLECT(memberFxn)                                      \
+    {WM_REFLECT_BASE + WM_COMMAND, (UINT)(WORD)CN_UPDATE_COMMAND_UI, 0, 0,           \
+     AFX_MSG_THUNK(p->memberFxn(static_cast<CCmdUI*>(c.pExtra)))},
 #define ON_NOTIFY_REFLECT(code, memberFxn)                                            \
     {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(WORD)(code), 0, 0,                           \
      AFX_MSG_THUNK(p->memberFxn(reinterpret_cast<NMHDR*>(c.lParam), reinterpret_cast<LRESULT*>(c.pExtra)))},

@@ -117,6 +117,11 @@ public:
     // Calls PreTranslateMessage of pMsg's window and its parents up to hWndStop.
     static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
 
+    // Updates each child control through the ON_UPDATE_COMMAND_UI handlers
+    // of the control itself (reflected), of this window, then of pTarget.
+    // Without a handler a button (DLGC_BUTTON) is disabled when asked to.
+    void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+
     // The message being handled, passed on unchanged to DefWindowProc.
     LRESULT Default();
     static const MSG* GetCurrentMessage();
