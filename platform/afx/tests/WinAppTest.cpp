@@ -1,6 +1,11 @@
 // The application object and its message loop.
 #include "plat/afx/WinApp.h"
 
+#include "plat/afx/GdiObject.h"
+#include "plat/kernel/module.h"
+
+#include "../../rc/tests/module/TestModuleIds.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -147,6 +152,44 @@ TEST(WinAppTest, RegistryKeyNamesTheProfile)
     app.SetRegistryKey("Maker");
     EXPECT_STREQ(app.m_pszRegistryKey, "Maker");
     EXPECT_STREQ(app.m_pszProfileName, "Recorder");
+}
+
+// Resources come from the resource module when it has them.
+TEST(WinAppTest, ResourcesAreFoundInTheResourceModule)
+{
+    HMODULE module = LoadLibraryA("platrctestmod.dll");
+    if (!module)
+        GTEST_SKIP() << "the resource test module is not built";
+    CWinApp app("Res");
+    AfxSetResourceHandle(module);
+    EXPECT_EQ(AfxGetResourceHandle(), module);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_LOGO), MAKEINTRESOURCEA(2)), module);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEA(12345), MAKEINTRESOURCEA(2)), module); // nowhere: the default
+
+    CBitmap logo;
+    EXPECT_TRUE(logo.LoadBitmap(IDB_LOGO));
+    BITMAP bm{};
+    EXPECT_EQ(logo.GetBitmap(&bm), static_cast<int>(sizeof bm));
+    EXPECT_GT(bm.bmWidth, 0);
+    EXPECT_NE(app.LoadIcon(IDI_APP), nullptr);
+
+    bool gone = false;
+    struct CTitled : CFrameWnd {
+        bool* gone = nullptr;
+        ~CTitled() override { *gone = true; }
+    };
+    CTitled* frame = new CTitled;
+    frame->gone = &gone;
+    ASSERT_TRUE(frame->LoadFrame(IDS_HELLO, WS_OVERLAPPEDWINDOW));
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_STREQ(title, "Hello");
+    frame->DestroyWindow();
+    EXPECT_TRUE(gone);
+
+    AfxSetResourceHandle(nullptr);
+    EXPECT_EQ(AfxGetResourceHandle(), AfxGetInstanceHandle());
+    FreeLibrary(module);
 }
 
 } // namespace
