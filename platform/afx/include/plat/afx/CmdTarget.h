@@ -7,8 +7,8 @@
 //
 // Where this differs from MFC: entries call handlers by name through the
 // declaring class, so a handler's parameters need only accept the unpacked
-// values (OnTimer may take UINT or UINT_PTR). DECLARE_MESSAGE_MAP declares
-// GetMessageMap with override and leaves the class in protected access.
+// values (OnTimer may take UINT or UINT_PTR). DECLARE_MESSAGE_MAP leaves
+// the class in protected access.
 // NMHDR, DRAWITEMSTRUCT and MEASUREITEMSTRUCT are defined here (guarded by
 // PLAT_NMHDR_DEFINED and PLAT_DRAWITEMSTRUCT_DEFINED) until the controls
 // bring their own.
@@ -157,10 +157,18 @@ public:
     BOOL m_bEnabled; // the last Enable
 };
 
-#define DECLARE_MESSAGE_MAP()                      \
-protected:                                         \
-    static const AFX_MSGMAP* GetThisMessageMap();  \
-    const AFX_MSGMAP* GetMessageMap() const override;
+// GetMessageMap is declared without override and without the warning of
+// classes that mark their other overrides, so that classes written either
+// way compile cleanly.
+#define DECLARE_MESSAGE_MAP()                                                      \
+protected:                                                                         \
+    static const AFX_MSGMAP* GetThisMessageMap();                                  \
+    _Pragma("GCC diagnostic push")                                                 \
+    _Pragma("GCC diagnostic ignored \"-Wpragmas\"")                                \
+    _Pragma("GCC diagnostic ignored \"-Winconsistent-missing-override\"")          \
+    _Pragma("GCC diagnostic ignored \"-Wsuggest-override\"")                       \
+    virtual const AFX_MSGMAP* GetMessageMap() const;                               \
+    _Pragma("GCC diagnostic pop")
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                          \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }   \
