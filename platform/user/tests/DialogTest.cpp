@@ -1,0 +1,626 @@
+// The dialog manager: templates, layout in dialog units, the keyboard
+// interface, modal loops and message boxes.
+#include "plat/user.h"
+#include "plat/user/dialog.h"
+
+#include "plat/gdi/dc.h"
+#include "plat/gdi/objects.h"
+#include "plat/gdi/text.h"
+#include "plat/kernel/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A control class whose dialog code comes from its style's low bits.
+constexpr const char* kCtl = "ZkDlgTestCtl";
+constexpr DWORD kPush = 0, kDefPush = 1, kEdit = 2, kRadio = 4, kWantAll = 5;
+
+LRESULT CtlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_GETDLGCODE:
+        switch (GetWindowLongA(hwnd, GWL_STYLE) & 0xF) {
+        case kPush: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case kDefPush: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case kEdit: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case kRadio: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case kWantAll: return DLGC_WANTALLKEYS;
+        default: return 0;
+        }
+    case BM_SETSTYLE:
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>((GetWindowLongA(hwnd, GWL_STYLE) & ~0xFL) | (wParam & 0xF)));
+        return 0;
+    case BM_SETCHECK:
+        SetWindowLongPtrA(hwnd, 0, static_cast<LONG_PTR>(wParam));
+        return 0;
+    case BM_GETCHECK:
+        return GetWindowLongPtrA(hwnd, 0);
+    case BM_CLICK:
+        SetWindowLongPtrA(hwnd, 8, GetWindowLongPtrA(hwnd, 8) + 1);
+        return 0;
+    case WM_SETFONT:
+        SetWindowLongPtrA(hwnd, 16, static_cast<LONG_PTR>(wParam));
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+// Writes a DLGTEMPLATEEX.
+class Tmpl {
+public:
+    Tmpl(DWORD style, short x, short y, short cx, short cy, const char* title, WORD points = 8,
+         const char* face = "MS Sans Serif")
+    {
+        Word(1);
+        Word(0xFFFF);
+        Dword(0);
+        Dword(0);
+        Dword(style | (points ? DS_SETFONT : 0));
+        count_ = data_.size();
+        Word(0);
+        Word(static_cast<WORD>(x));
+        Word(static_cast<WORD>(y));
+        Word(static_cast<WORD>(cx));
+        Word(static_cast<WORD>(cy));
+        Word(0);
+        Word(0);
+        Text(title);
+        if (points) {
+            Word(points);
+            Word(FW_NORMAL);
+            Word(0x0100);
+            Text(face);
+        }
+    }
+    Tmpl& Item(const char* cls, const char* text, DWORD id, DWORD style, short x, short y, short cx, short cy)
+    {
+        while (data_.size() % 2)
+            Word(0);
+        Dword(0);
+        Dword(0);
+        Dword(style | WS_CHILD | WS_VISIBLE);
+        Word(static_cast<WORD>(x));
+        Word(static_cast<WORD>(y));
+        Word(static_cast<WORD>(cx));
+        Word(static_cast<WORD>(cy));
+        Dword(id);
+        Text(cls);
+        Text(text);
+        Word(0);
+        ++data_[count_];
+        return *this;
+    }
+    LPCDLGTEMPLATEA get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(data_.data()); }
+
+private:
+    void Word(WORD w) { data_.push_back(w); }
+    void Dword(DWORD d)
+    {
+        Word(static_cast<WORD>(d));
+        Word(static_cast<WORD>(d >> 16));
+    }
+    void Text(const char* s)
+    {
+        for (const char* p = s; *p; ++p)
+            Word(static_cast<unsigned char>(*p));
+        Word(0);
+    }
+    std::vector<WORD> data_;
+    size_t count_ = 0;
+};
+
+// A dialog procedure that forwards to the current test's function.
+std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)> gProc;
+INT_PTR TestDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return gProc ? gProc(hwnd, msg, wParam, lParam) : FALSE;
+}
+
+// Ends the dialog with the id of each command.
+INT_PTR EndOnCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_COMMAND) {
+        EndDialog(hwnd, LOWORD(wParam));
+        return TRUE;
+    }
+    return msg == WM_INITDIALOG;
+}
+
+std::function<void(HWND)> gHook;
+void TestHook(HWND dialog)
+{
+    if (gHook)
+        gHook(dialog);
+}
+
+void Measure(int points, int* bx, int* by)
+{
+    HFONT font = CreateFontA(-(points * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             "MS Sans Serif");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    *bx = static_cast<int>((size.cx / 26 + 1) / 2);
+    *by = static_cast<int>(tm.tmHeight);
+}
+
+RECT ClientRectIn(HWND parent, HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&r), 2);
+    return r;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = CtlProc;
+        wc.cbWndExtra = 24;
+        wc.lpszClassName = kCtl;
+        RegisterClassExA(&wc);
+        WNDCLASSEXA owner{};
+        owner.cbSize = sizeof owner;
+        owner.lpfnWndProc = DefWindowProcA;
+        owner.lpszClassName = "ZkDlgTestOwner";
+        RegisterClassExA(&owner);
+        owner_ = CreateWindowExA(0, "ZkDlgTestOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(owner_);
+        PlatSetDialogHook(TestHook);
+    }
+    void TearDown() override
+    {
+        PlatSetDialogHook(nullptr);
+        PlatSetMessageBoxHook(nullptr);
+        gHook = nullptr;
+        gProc = nullptr;
+        DestroyWindow(owner_);
+        PlatPumpMessages();
+    }
+    // Four controls: a default button, an edit, a plain label, a push button.
+    static Tmpl Standard(DWORD style = WS_POPUP | WS_CAPTION)
+    {
+        Tmpl t(style, 10, 10, 200, 100, "Settings");
+        t.Item(kCtl, "Name", 10, WS_TABSTOP | kEdit, 10, 20, 40, 14)
+            .Item(kCtl, "label", 11, 3, 60, 20, 30, 8)
+            .Item(kCtl, "OK", IDOK, WS_TABSTOP | WS_GROUP | kDefPush, 100, 80, 50, 14)
+            .Item(kCtl, "Cancel", IDCANCEL, WS_TABSTOP | kPush, 150, 80, 50, 14);
+        return t;
+    }
+    HWND owner_ = nullptr;
+};
+
+TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont)
+{
+    struct Case {
+        WORD points;
+    } cases[] = {{8}, {16}};
+    int prevX = 0;
+    for (const Case& c : cases) {
+        Tmpl t(WS_POPUP, 0, 0, 200, 100, "Units", c.points);
+        t.Item(kCtl, "x", 5, 0, 10, 20, 40, 14);
+        HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+        ASSERT_TRUE(dlg);
+        int bx, by;
+        Measure(c.points, &bx, &by);
+        EXPECT_NE(bx, prevX);
+        prevX = bx;
+        RECT r = ClientRectIn(dlg, GetDlgItem(dlg, 5));
+        auto mx = [&](int v) { return (v * bx + 2) / 4; };
+        auto my = [&](int v) { return (v * by + 4) / 8; };
+        EXPECT_EQ(r.left, mx(10));
+        EXPECT_EQ(r.top, my(20));
+        EXPECT_EQ(r.right - r.left, mx(40));
+        EXPECT_EQ(r.bottom - r.top, my(14));
+        RECT client;
+        GetClientRect(dlg, &client);
+        EXPECT_EQ(client.right, mx(200));
+        EXPECT_EQ(client.bottom, my(100));
+        RECT map{10, 20, 50, 34};
+        ASSERT_TRUE(MapDialogRect(dlg, &map));
+        EXPECT_EQ(map.left, r.left);
+        EXPECT_EQ(map.bottom, my(34));
+        // The dialog's font went to the controls and answers WM_GETFONT.
+        HFONT font = reinterpret_cast<HFONT>(SendMessageA(dlg, WM_GETFONT, 0, 0));
+        EXPECT_TRUE(font);
+        EXPECT_EQ(GetWindowLongPtrA(GetDlgItem(dlg, 5), 16), reinterpret_cast<LONG_PTR>(font));
+        EXPECT_FALSE(IsWindowVisible(dlg));  // no WS_VISIBLE in the template
+        DestroyWindow(dlg);
+        EXPECT_FALSE(MapDialogRect(dlg, &map));
+    }
+}
+
+TEST_F(DialogTest, InitDialogSeesControlsAndFocusesTheFirstTabStop)
+{
+    HWND seenFirst = nullptr, seenEdit = nullptr;
+    LPARAM seenParam = 0;
+    char text[32] = {};
+    gProc = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (msg != WM_INITDIALOG)
+            return FALSE;
+        seenFirst = reinterpret_cast<HWND>(wParam);
+        seenParam = lParam;
+        seenEdit = GetDlgItem(hwnd, 10);
+        GetDlgItemTextA(hwnd, 10, text, sizeof text);
+        return TRUE;
+    };
+    Tmpl t = Standard(WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 1234);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(seenParam, 1234);
+    EXPECT_TRUE(seenEdit);
+    EXPECT_EQ(seenFirst, seenEdit);
+    EXPECT_STREQ(text, "Name");
+    EXPECT_EQ(GetFocus(), seenEdit);
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    char cls[16];
+    GetClassNameA(dlg, cls, sizeof cls);
+    EXPECT_STREQ(cls, "#32770");
+    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dlg, IDCANCEL)), IDCANCEL);
+    // The template's DEFPUSHBUTTON is the default.
+    EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, InitDialogAnsweringFalseKeepsItsOwnFocus)
+{
+    gProc = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+        if (msg != WM_INITDIALOG)
+            return FALSE;
+        SetFocus(GetDlgItem(hwnd, IDCANCEL));
+        return FALSE;
+    };
+    Tmpl t = Standard(WS_POPUP | WS_VISIBLE);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDCANCEL));
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, AControlOfAnUnknownClassFailsTheDialogUnlessNoFailCreate)
+{
+    Tmpl bad(WS_POPUP, 0, 0, 100, 50, "Bad");
+    bad.Item("NoSuchClass", "", 3, 0, 0, 0, 10, 10).Item(kCtl, "ok", 4, 0, 0, 20, 10, 10);
+    EXPECT_EQ(CreateDialogIndirectParamA(nullptr, bad.get(), owner_, nullptr, 0), nullptr);
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, bad.get(), owner_, nullptr, 0), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+
+    Tmpl lenient(WS_POPUP | DS_NOFAILCREATE, 0, 0, 100, 50, "Lenient");
+    lenient.Item("NoSuchClass", "", 3, 0, 0, 0, 10, 10).Item(kCtl, "ok", 4, 0, 0, 20, 10, 10);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, lenient.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    EXPECT_FALSE(GetDlgItem(dlg, 3));
+    EXPECT_TRUE(GetDlgItem(dlg, 4));
+    DestroyWindow(dlg);
+
+    EXPECT_EQ(CreateDialogIndirectParamA(nullptr, nullptr, owner_, nullptr, 0), nullptr);
+}
+
+TEST_F(DialogTest, TabOrderSkipsControlsWithoutTabStopHiddenOrDisabled)
+{
+    Tmpl t(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, "Tabs");
+    t.Item(kCtl, "a", 1, WS_TABSTOP, 0, 0, 10, 10)
+        .Item(kCtl, "no stop", 2, 0, 0, 0, 10, 10)
+        .Item(kCtl, "b", 3, WS_TABSTOP, 0, 0, 10, 10)
+        .Item(kCtl, "disabled", 4, WS_TABSTOP | WS_DISABLED, 0, 0, 10, 10)
+        .Item(kCtl, "c", 5, WS_TABSTOP, 0, 0, 10, 10);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    auto item = [&](int id) { return GetDlgItem(dlg, id); };
+    ShowWindow(item(5), SW_HIDE);
+    ShowWindow(item(5), SW_SHOW);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, nullptr, FALSE), item(1));
+    EXPECT_EQ(GetNextDlgTabItem(dlg, nullptr, TRUE), item(5));
+    EXPECT_EQ(GetNextDlgTabItem(dlg, item(1), FALSE), item(3));
+    EXPECT_EQ(GetNextDlgTabItem(dlg, item(3), FALSE), item(5));
+    EXPECT_EQ(GetNextDlgTabItem(dlg, item(5), FALSE), item(1));  // wraps
+    EXPECT_EQ(GetNextDlgTabItem(dlg, item(1), TRUE), item(5));
+    EXPECT_EQ(GetNextDlgTabItem(dlg, item(2), FALSE), item(3));  // from a control without a stop
+    ShowWindow(item(3), SW_HIDE);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, item(1), FALSE), item(5));
+
+    // Tab and Shift+Tab through IsDialogMessage move the focus.
+    ShowWindow(item(3), SW_SHOW);
+    SetFocus(item(1));
+    MSG tab{item(1), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageA(dlg, &tab));
+    EXPECT_EQ(GetFocus(), item(3));
+    PlatSetKeyState(VK_SHIFT, TRUE);
+    tab.hwnd = item(3);
+    EXPECT_TRUE(IsDialogMessageA(dlg, &tab));
+    PlatSetKeyState(VK_SHIFT, FALSE);
+    EXPECT_EQ(GetFocus(), item(1));
+
+    // Messages of other windows are not the dialog's.
+    MSG other{owner_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_FALSE(IsDialogMessageA(dlg, &other));
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndClickRadioButtons)
+{
+    Tmpl t(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, "Groups");
+    t.Item(kCtl, "r1", 1, WS_TABSTOP | WS_GROUP | kRadio, 0, 0, 10, 10)
+        .Item(kCtl, "r2", 2, kRadio, 0, 0, 10, 10)
+        .Item(kCtl, "r3", 3, kRadio, 0, 0, 10, 10)
+        .Item(kCtl, "next group", 4, WS_TABSTOP | WS_GROUP | kPush, 0, 0, 10, 10)
+        .Item(kCtl, "edit", 5, WS_TABSTOP | WS_GROUP | kEdit, 0, 0, 10, 10);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    auto item = [&](int id) { return GetDlgItem(dlg, id); };
+    EXPECT_EQ(GetNextDlgGroupItem(dlg, item(1), FALSE), item(2));
+    EXPECT_EQ(GetNextDlgGroupItem(dlg, item(3), FALSE), item(1));  // wraps inside the group
+    EXPECT_EQ(GetNextDlgGroupItem(dlg, item(1), TRUE), item(3));
+    EXPECT_EQ(GetNextDlgGroupItem(dlg, item(4), FALSE), item(4));  // a group of one
+    EnableWindow(item(2), FALSE);
+    EXPECT_EQ(GetNextDlgGroupItem(dlg, item(1), FALSE), item(3));
+    EnableWindow(item(2), TRUE);
+
+    SetFocus(item(1));
+    MSG down{item(1), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageA(dlg, &down));
+    EXPECT_EQ(GetFocus(), item(2));
+    EXPECT_EQ(GetWindowLongPtrA(item(2), 8), 1);  // clicked
+    MSG up{item(2), WM_KEYDOWN, VK_UP, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageA(dlg, &up));
+    EXPECT_EQ(GetFocus(), item(1));
+
+    // A control that wants arrows keeps them.
+    SetFocus(item(5));
+    MSG editDown{item(5), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageA(dlg, &editDown));
+    EXPECT_EQ(GetFocus(), item(5));
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, ButtonChecksTextsAndNumbers)
+{
+    Tmpl t = Standard(WS_POPUP);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(CheckDlgButton(dlg, IDOK, BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDOK), static_cast<UINT>(BST_CHECKED));
+    EXPECT_FALSE(CheckDlgButton(dlg, 99, BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 99), 0u);
+    CheckRadioButton(dlg, IDOK, IDCANCEL, IDCANCEL);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDOK), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDCANCEL), 1u);
+    EXPECT_EQ(SendDlgItemMessageA(dlg, IDCANCEL, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessageA(dlg, 99, BM_GETCHECK, 0, 0), 0);
+
+    struct Case {
+        const char* text;
+        BOOL isSigned;
+        BOOL ok;
+        UINT value;
+    } cases[] = {
+        {"42", FALSE, TRUE, 42},
+        {"  17  ", FALSE, TRUE, 17},
+        {"-5", TRUE, TRUE, static_cast<UINT>(-5)},
+        {"-5", FALSE, FALSE, 0},
+        {"4294967295", FALSE, TRUE, 4294967295u},
+        {"4294967296", FALSE, FALSE, 0},
+        {"2147483648", TRUE, FALSE, 0},
+        {"-2147483648", TRUE, TRUE, 0x80000000u},
+        {"12abc", FALSE, FALSE, 0},
+        {"", FALSE, FALSE, 0},
+        {"+", TRUE, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemTextA(dlg, 10, c.text);
+        BOOL ok = 7;
+        EXPECT_EQ(GetDlgItemInt(dlg, 10, &ok, c.isSigned), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+    SetDlgItemInt(dlg, 10, static_cast<UINT>(-12), TRUE);
+    char buf[16];
+    GetDlgItemTextA(dlg, 10, buf, sizeof buf);
+    EXPECT_STREQ(buf, "-12");
+    SetDlgItemInt(dlg, 10, static_cast<UINT>(-12), FALSE);
+    GetDlgItemTextA(dlg, 10, buf, sizeof buf);
+    EXPECT_STREQ(buf, "4294967284");
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, SetDefIdMovesTheDefaultButtonStyle)
+{
+    Tmpl t = Standard(WS_POPUP);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(SendMessageA(dlg, DM_SETDEFID, IDCANCEL, 0));
+    EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDCANCEL, DC_HASDEFID));
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDOK), GWL_STYLE) & 0xF, static_cast<LONG>(kPush));
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDCANCEL), GWL_STYLE) & 0xF, static_cast<LONG>(kDefPush));
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, EnterAndEscapeEndAModalDialogDrivenByPostedKeys)
+{
+    struct Case {
+        const char* name;
+        bool withDefault;  // the template has a DEFPUSHBUTTON of id 7
+        int focusId;       // 0: the first tab stop
+        UINT key;
+        INT_PTR expected;
+    } cases[] = {
+        {"enter presses the default button", true, 0, VK_RETURN, 7},
+        {"enter without a default is IDOK", false, 0, VK_RETURN, IDOK},
+        {"enter on a focused push button presses it", true, 8, VK_RETURN, 8},
+        {"escape is IDCANCEL", true, 0, VK_ESCAPE, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        Tmpl t(WS_POPUP | WS_CAPTION, 0, 0, 200, 100, "Modal");
+        t.Item(kCtl, "edit", 10, WS_TABSTOP | kEdit, 0, 0, 50, 14)
+            .Item(kCtl, "def", 7, WS_TABSTOP | (c.withDefault ? kDefPush : kPush), 0, 20, 50, 14)
+            .Item(kCtl, "other", 8, WS_TABSTOP | kPush, 0, 40, 50, 14);
+        bool ownerDisabled = false;
+        gProc = EndOnCommand;
+        gHook = [&](HWND dialog) {
+            ownerDisabled = !IsWindowEnabled(owner_);
+            if (c.focusId)
+                SetFocus(GetDlgItem(dialog, c.focusId));
+            PlatPressKey(c.key);
+        };
+        EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), c.expected) << c.name;
+        EXPECT_TRUE(ownerDisabled) << c.name;
+        EXPECT_TRUE(IsWindowEnabled(owner_)) << c.name;
+        EXPECT_FALSE(FindWindowA("#32770", "Modal")) << c.name;  // destroyed
+    }
+}
+
+TEST_F(DialogTest, EndDialogResultAndDialogsThatEndEarly)
+{
+    Tmpl t = Standard();
+    // Ended inside WM_INITDIALOG: no loop runs and the dialog never shows.
+    bool hookCalled = false;
+    gHook = [&](HWND) { hookCalled = true; };
+    gProc = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+        if (msg == WM_INITDIALOG)
+            EndDialog(hwnd, 42);
+        return FALSE;
+    };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), 42);
+    EXPECT_FALSE(hookCalled);
+
+    // Ended by the hook.
+    gProc = nullptr;
+    gHook = [&](HWND dialog) { EndDialog(dialog, -7); };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), -7);
+
+    // Closed (WM_CLOSE is IDCANCEL) from a posted message.
+    gProc = EndOnCommand;
+    gHook = [&](HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), IDCANCEL);
+
+    // Destroyed without EndDialog.
+    gHook = [&](HWND dialog) { DestroyWindow(dialog); };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+
+    // WM_QUIT ends the loop and stays for the loop outside.
+    gHook = [&](HWND) { PostQuitMessage(3); };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), -1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+
+    EXPECT_FALSE(EndDialog(owner_, 1));
+}
+
+TEST_F(DialogTest, ModalLoopsNest)
+{
+    Tmpl outerT(WS_POPUP | WS_CAPTION, 0, 0, 200, 100, "Outer");
+    Tmpl innerT(WS_POPUP | WS_CAPTION, 0, 0, 100, 50, "Inner");
+    HWND outerDlg = nullptr;
+    bool outerDisabledDuringInner = false;
+    const UINT kOpen = WM_APP + 1;
+    gHook = [&](HWND dialog) {
+        if (!outerDlg) {
+            outerDlg = dialog;
+            PostMessageA(dialog, kOpen, 0, 0);
+        } else {
+            outerDisabledDuringInner = !IsWindowEnabled(outerDlg);
+            PlatPressKey(VK_RETURN);
+        }
+    };
+    gProc = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (msg == kOpen) {
+            INT_PTR inner = DialogBoxIndirectParamA(nullptr, innerT.get(), hwnd, TestDlgProc, 0);
+            // Back in the outer loop, which still runs.
+            EXPECT_TRUE(IsWindowEnabled(hwnd));
+            EXPECT_TRUE(IsWindow(hwnd));
+            EndDialog(hwnd, 100 + inner);
+            return TRUE;
+        }
+        if (msg == WM_COMMAND) {
+            EndDialog(hwnd, LOWORD(wParam));
+            return TRUE;
+        }
+        return msg == WM_INITDIALOG;
+    };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, outerT.get(), owner_, TestDlgProc, 0), 100 + IDOK);
+    EXPECT_TRUE(outerDisabledDuringInner);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+struct BoxCall {
+    HWND owner;
+    std::string text, caption;
+    UINT type;
+};
+BoxCall gBoxCall;
+int gBoxAnswer = 0;
+int BoxHook(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    gBoxCall = BoxCall{owner, text, caption, type};
+    return gBoxAnswer;
+}
+
+TEST_F(DialogTest, MessageBoxHookSeesTheCallAndAnswersIt)
+{
+    PlatSetMessageBoxHook(BoxHook);
+    gBoxAnswer = IDNO;
+    EXPECT_EQ(MessageBoxA(owner_, "Delete the file?", "Recorder", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(gBoxCall.owner, owner_);
+    EXPECT_EQ(gBoxCall.text, "Delete the file?");
+    EXPECT_EQ(gBoxCall.caption, "Recorder");
+    EXPECT_EQ(gBoxCall.type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    MessageBoxA(nullptr, "x", nullptr, MB_OK);
+    EXPECT_EQ(gBoxCall.caption, "Error");
+    EXPECT_EQ(PlatSetMessageBoxHook(nullptr), &BoxHook);
+}
+
+TEST_F(DialogTest, MessageBoxButtonsAnswerWithTheirIds)
+{
+    struct Case {
+        UINT type;
+        std::vector<UINT> keys;
+        int expected;
+    } cases[] = {
+        {MB_OK, {VK_RETURN}, IDOK},
+        {MB_OK | MB_ICONINFORMATION, {VK_ESCAPE}, IDOK},
+        {MB_OKCANCEL, {VK_RETURN}, IDOK},
+        {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {VK_RETURN}, IDCANCEL},
+        {MB_YESNO, {VK_RETURN}, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+        {MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES},  // no Cancel: Esc does nothing
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {VK_RETURN}, IDCANCEL},
+        {MB_YESNOCANCEL, {VK_ESCAPE}, IDCANCEL},
+        {MB_RETRYCANCEL, {VK_RETURN}, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {VK_RETURN}, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {VK_ESCAPE, VK_RETURN}, IDIGNORE},
+        {MB_OK | MB_DEFBUTTON3, {VK_RETURN}, IDOK},  // a default past the last button is the first
+    };
+    for (const Case& c : cases) {
+        std::string caption;
+        gHook = [&](HWND dialog) {
+            char buf[64];
+            GetWindowTextA(dialog, buf, sizeof buf);
+            caption = buf;
+            for (UINT k : c.keys)
+                PlatPressKey(k);
+        };
+        EXPECT_EQ(MessageBoxA(owner_, "Text of the box", "Box", c.type), c.expected) << std::hex << c.type;
+        EXPECT_EQ(caption, "Box");
+        EXPECT_TRUE(IsWindowEnabled(owner_));
+    }
+}
+
+}  // namespace
