@@ -516,6 +516,17 @@ TEST_F(ControlsTest, ProgressLightsItsShareOfTheBar)
 
 TEST_F(ControlsTest, OneOfEachSavesAsPng)
 {
+    // A host painted in the button face, as a dialog is.
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Recorder::Proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = "ZkControlsHost";
+    RegisterClassExA(&wc);
+    DestroyWindow(parent_);
+    parent_ = CreateWindowExA(0, "ZkControlsHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 320, 210, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(parent_, nullptr);
     Child(WC_BUTTON, "&Record", BS_DEFPUSHBUTTON, 1, 10, 10, 75, 23);
     Child(WC_BUTTON, "Stop", BS_PUSHBUTTON, 2, 95, 10, 75, 23);
     EnableWindow(Child(WC_BUTTON, "Disabled", BS_PUSHBUTTON, 3, 180, 10, 75, 23), FALSE);
