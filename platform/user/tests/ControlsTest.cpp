@@ -213,6 +213,16 @@ TEST_F(ControlsTest, AutoRadioUnchecksOnlyItsOwnGroup)
     EXPECT_EQ(SendMessageA(b, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageA(c, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(Commands(b), std::vector<WORD>{BN_CLICKED});
+
+    // A radio button tells of double clicks; a plain push button does not.
+    HWND push = Child(WC_BUTTON, "P", BS_PUSHBUTTON, 16, 100, 10, 60, 20);
+    Recorder::Get().Clear();
+    PlatDoubleClickWindow(a, 5, 10, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    PlatDoubleClickWindow(push, 5, 10, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    EXPECT_EQ(Commands(a), (std::vector<WORD>{BN_CLICKED, BN_DOUBLECLICKED, BN_CLICKED}));
+    EXPECT_EQ(Commands(push), (std::vector<WORD>{BN_CLICKED, BN_CLICKED}));
 }
 
 TEST_F(ControlsTest, SetImageAnswersThePreviousImageAndDrawsIt)
