@@ -413,6 +413,24 @@ TEST_F(ControlsTest, StaticPrefixesFollowNoPrefix)
     EXPECT_GT(two.second - two.first, one.second - one.first + 3);
 }
 
+TEST_F(ControlsTest, StaticsPassClicksToTheParentUnlessTheyNotify)
+{
+    HWND plain = Child(WC_STATIC, "plain", SS_LEFT, 75, 10, 10, 100, 20);
+    HWND notify = Child(WC_STATIC, "notify", SS_LEFT | SS_NOTIFY, 76, 10, 40, 100, 20);
+    Recorder::Get().Clear();
+    PlatClickWindow(plain, 5, 5, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    auto downs = Recorder::Get().Only({WM_LBUTTONDOWN}, parent_);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(15, 15));
+
+    Recorder::Get().Clear();
+    PlatClickWindow(notify, 5, 5, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    EXPECT_EQ(Recorder::Get().Count(WM_LBUTTONDOWN, parent_), 0);
+    EXPECT_EQ(Commands(notify), std::vector<WORD>{STN_CLICKED});
+}
+
 TEST_F(ControlsTest, EtchedStaticsDrawShadowThenHighlight)
 {
     HWND horz = Child(WC_STATIC, "", SS_ETCHEDHORZ, 81, 10, 10, 100, 2);
