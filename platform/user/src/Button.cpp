@@ -426,12 +426,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Notify(hwnd, BN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW || IsRadio(type)) {
-            if (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY)
-                Notify(hwnd, BN_DOUBLECLICKED);
-            else if (IsRadio(type) || type == BS_OWNERDRAW)
-                Notify(hwnd, BN_DOUBLECLICKED);
-        }
+        // Radio and owner-drawn buttons always tell of double clicks, the
+        // others with BS_NOTIFY; then it is pressed as a second click.
+        if (type != BS_GROUPBOX &&
+            (IsRadio(type) || type == BS_OWNERDRAW || (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY)))
+            Notify(hwnd, BN_DOUBLECLICKED);
         [[fallthrough]];
     case WM_LBUTTONDOWN:
         if (type == BS_GROUPBOX)

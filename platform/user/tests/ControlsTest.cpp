@@ -213,6 +213,16 @@ TEST_F(ControlsTest, AutoRadioUnchecksOnlyItsOwnGroup)
     EXPECT_EQ(SendMessageA(b, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageA(c, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(Commands(b), std::vector<WORD>{BN_CLICKED});
+
+    // A radio button tells of double clicks; a plain push button does not.
+    HWND push = Child(WC_BUTTON, "P", BS_PUSHBUTTON, 16, 100, 10, 60, 20);
+    Recorder::Get().Clear();
+    PlatDoubleClickWindow(a, 5, 10, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    PlatDoubleClickWindow(push, 5, 10, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    EXPECT_EQ(Commands(a), (std::vector<WORD>{BN_CLICKED, BN_DOUBLECLICKED, BN_CLICKED}));
+    EXPECT_EQ(Commands(push), (std::vector<WORD>{BN_CLICKED, BN_CLICKED}));
 }
 
 TEST_F(ControlsTest, SetImageAnswersThePreviousImageAndDrawsIt)
@@ -401,6 +411,24 @@ TEST_F(ControlsTest, StaticPrefixesFollowNoPrefix)
     auto one = InkColumns(withPrefix, Sys(COLOR_BTNFACE));
     auto two = InkColumns(noPrefix, Sys(COLOR_BTNFACE));
     EXPECT_GT(two.second - two.first, one.second - one.first + 3);
+}
+
+TEST_F(ControlsTest, StaticsPassClicksToTheParentUnlessTheyNotify)
+{
+    HWND plain = Child(WC_STATIC, "plain", SS_LEFT, 75, 10, 10, 100, 20);
+    HWND notify = Child(WC_STATIC, "notify", SS_LEFT | SS_NOTIFY, 76, 10, 40, 100, 20);
+    Recorder::Get().Clear();
+    PlatClickWindow(plain, 5, 5, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    auto downs = Recorder::Get().Only({WM_LBUTTONDOWN}, parent_);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(15, 15));
+
+    Recorder::Get().Clear();
+    PlatClickWindow(notify, 5, 5, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    EXPECT_EQ(Recorder::Get().Count(WM_LBUTTONDOWN, parent_), 0);
+    EXPECT_EQ(Commands(notify), std::vector<WORD>{STN_CLICKED});
 }
 
 TEST_F(ControlsTest, EtchedStaticsDrawShadowThenHighlight)
