@@ -43,6 +43,9 @@ LRESULT CtlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case BM_CLICK:
         SetWindowLongPtrA(hwnd, 8, GetWindowLongPtrA(hwnd, 8) + 1);
         return 0;
+    case EM_SETSEL:
+        SetWindowLongPtrA(hwnd, 8, GetWindowLongPtrA(hwnd, 8) + 1);
+        return 0;
     case WM_SETFONT:
         SetWindowLongPtrA(hwnd, 16, static_cast<LONG_PTR>(wParam));
         return 0;
@@ -350,6 +353,29 @@ TEST_F(DialogTest, TabOrderSkipsControlsWithoutTabStopHiddenOrDisabled)
     // Messages of other windows are not the dialog's.
     MSG other{owner_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessageA(dlg, &other));
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, NextDlgCtlMovesTheFocusAndSelectsEditText)
+{
+    Tmpl t = Standard(WS_POPUP | WS_VISIBLE);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    HWND edit = GetDlgItem(dlg, 10), ok = GetDlgItem(dlg, IDOK), cancel = GetDlgItem(dlg, IDCANCEL);
+    SetFocus(ok);
+    SendMessageA(dlg, WM_NEXTDLGCTL, 0, FALSE);  // the next tab stop
+    EXPECT_EQ(GetFocus(), cancel);
+    SendMessageA(dlg, WM_NEXTDLGCTL, 1, FALSE);  // the previous one
+    EXPECT_EQ(GetFocus(), ok);
+    LONG_PTR selections = GetWindowLongPtrA(edit, 8);
+    SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);  // this control
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(GetWindowLongPtrA(edit, 8), selections + 1);
+    SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(owner_), TRUE);  // not the dialog's
+    EXPECT_EQ(GetFocus(), edit);
+    // Focus given to the dialog goes on to a control.
+    SetFocus(dlg);
+    EXPECT_EQ(GetFocus(), edit);
     DestroyWindow(dlg);
 }
 
