@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +248,33 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont)
         DestroyWindow(dlg);
         EXPECT_FALSE(MapDialogRect(dlg, &map));
     }
+}
+
+TEST_F(DialogTest, PopupStandsInTheOwnersClientAreaOrCentred)
+{
+    Tmpl placed(WS_POPUP, 20, 16, 100, 50, "Placed");
+    HWND dlg = CreateDialogIndirectParamA(nullptr, placed.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    RECT units{20, 16, 0, 0};
+    MapDialogRect(dlg, &units);
+    POINT origin{units.left, units.top};
+    ClientToScreen(owner_, &origin);
+    RECT r;
+    GetWindowRect(dlg, &r);
+    EXPECT_EQ(r.left, origin.x);
+    EXPECT_EQ(r.top, origin.y);
+    EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner_);
+    DestroyWindow(dlg);
+
+    Tmpl centred(WS_POPUP | WS_CAPTION | DS_CENTER, 20, 16, 100, 50, "Centred");
+    dlg = CreateDialogIndirectParamA(nullptr, centred.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    RECT o;
+    GetWindowRect(owner_, &o);
+    GetWindowRect(dlg, &r);
+    EXPECT_LE(std::abs((r.left + r.right) - (o.left + o.right)), 1);
+    EXPECT_LE(std::abs((r.top + r.bottom) - (o.top + o.bottom)), 1);
+    DestroyWindow(dlg);
 }
 
 TEST_F(DialogTest, InitDialogSeesControlsAndFocusesTheFirstTabStop)
@@ -547,6 +575,31 @@ TEST_F(DialogTest, EndDialogResultAndDialogsThatEndEarly)
     EXPECT_EQ(msg.wParam, 3u);
 
     EXPECT_FALSE(EndDialog(owner_, 1));
+}
+
+TEST_F(DialogTest, AChildOwnerGivesTheModalDialogToItsTopLevelWindow)
+{
+    HWND child = CreateWindowExA(0, "ZkDlgTestOwner", "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, owner_, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(child);
+    Tmpl t = Standard();
+    HWND owner = nullptr;
+    bool disabled = false;
+    gHook = [&](HWND dialog) {
+        owner = GetWindow(dialog, GW_OWNER);
+        disabled = !IsWindowEnabled(owner_);
+        EndDialog(dialog, 5);
+    };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), child, TestDlgProc, 0), 5);
+    EXPECT_EQ(owner, owner_);
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+
+    // An owner disabled before stays disabled.
+    EnableWindow(owner_, FALSE);
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), 5);
+    EXPECT_FALSE(IsWindowEnabled(owner_));
+    EnableWindow(owner_, TRUE);
 }
 
 TEST_F(DialogTest, ModalLoopsNest)
