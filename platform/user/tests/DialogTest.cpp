@@ -250,6 +250,23 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont)
     }
 }
 
+TEST_F(DialogTest, WithoutAFontTheSystemFontGivesTheUnits)
+{
+    Tmpl t(WS_POPUP, 0, 0, 100, 50, "No font", 0);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    LONG base = GetDialogBaseUnits();
+    EXPECT_GT(LOWORD(base), 0);
+    EXPECT_GT(HIWORD(base), LOWORD(base));
+    RECT r{4, 8, 8, 16};
+    ASSERT_TRUE(MapDialogRect(dlg, &r));
+    EXPECT_EQ(r.left, LOWORD(base));
+    EXPECT_EQ(r.top, HIWORD(base));
+    EXPECT_EQ(r.right, 2 * LOWORD(base));
+    EXPECT_EQ(SendMessageA(dlg, WM_GETFONT, 0, 0), 0);
+    DestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, PopupStandsInTheOwnersClientAreaOrCentred)
 {
     Tmpl placed(WS_POPUP, 20, 16, 100, 50, "Placed");
