@@ -355,18 +355,14 @@ bool IsPushButton(HWND h)
     return h && (DlgCode(h, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
 }
 
-void FocusControl(HWND dialog, HWND control)
+void FocusControl(HWND control)
 {
     if (!control)
         return;
-    // A push button that takes the focus shows itself as the default one.
-    std::shared_ptr<DialogInfo> info = Info(dialog);
-    HWND oldFocus = GetFocus();
+    // An edit control that takes the focus this way selects all its text.
     SetFocus(control);
     if (DlgCode(control, nullptr) & DLGC_HASSETSEL)
         SendMessageA(control, EM_SETSEL, 0, -1);
-    (void)oldFocus;
-    (void)info;
 }
 
 void SetDefault(HWND dialog, DialogInfo* info, WORD id)
@@ -391,6 +387,10 @@ bool ReturnsDirectly(UINT msg)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
+    case 0x002E:  // WM_VKEYTOITEM
+    case 0x002F:  // WM_CHARTOITEM
+    case 0x0037:  // WM_QUERYDRAGICON
+    case 0x0039:  // WM_COMPAREITEM
         return true;
     default:
         return false;
@@ -491,7 +491,7 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* data, size_t size, HWND owner, D
             ShowWindow(dialog, SW_SHOWNORMAL);
     }
     if (setFocus && first && IsWindow(first) && !info->ended)
-        FocusControl(dialog, first);
+        FocusControl(first);
     if (infoOut)
         *infoOut = info;
     return dialog;
@@ -647,7 +647,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         else
             target = GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
         if (target && IsChild(dialog, target))
-            FocusControl(dialog, target);
+            FocusControl(target);
         return 0;
     }
     case WM_ACTIVATE:
@@ -804,11 +804,6 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg)
                 break;
             }
         }
-    } else if (msg->message == WM_CHAR) {
-        // Characters of the keys the dialog took are not for the controls.
-        WPARAM c = msg->wParam;
-        if ((c == '\t' || c == '\r' || c == 0x1B) && !(DlgCode(msg->hwnd, msg) & (DLGC_WANTMESSAGE | DLGC_WANTCHARS)))
-            return TRUE;
     }
     TranslateMessage(msg);
     DispatchMessageA(msg);

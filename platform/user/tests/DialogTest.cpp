@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ LRESULT CtlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case BM_GETCHECK:
         return GetWindowLongPtrA(hwnd, 0);
     case BM_CLICK:
+        SetWindowLongPtrA(hwnd, 8, GetWindowLongPtrA(hwnd, 8) + 1);
+        return 0;
+    case EM_SETSEL:
         SetWindowLongPtrA(hwnd, 8, GetWindowLongPtrA(hwnd, 8) + 1);
         return 0;
     case WM_SETFONT:
@@ -246,6 +250,50 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont)
     }
 }
 
+TEST_F(DialogTest, WithoutAFontTheSystemFontGivesTheUnits)
+{
+    Tmpl t(WS_POPUP, 0, 0, 100, 50, "No font", 0);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    LONG base = GetDialogBaseUnits();
+    EXPECT_GT(LOWORD(base), 0);
+    EXPECT_GT(HIWORD(base), LOWORD(base));
+    RECT r{4, 8, 8, 16};
+    ASSERT_TRUE(MapDialogRect(dlg, &r));
+    EXPECT_EQ(r.left, LOWORD(base));
+    EXPECT_EQ(r.top, HIWORD(base));
+    EXPECT_EQ(r.right, 2 * LOWORD(base));
+    EXPECT_EQ(SendMessageA(dlg, WM_GETFONT, 0, 0), 0);
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, PopupStandsInTheOwnersClientAreaOrCentred)
+{
+    Tmpl placed(WS_POPUP, 20, 16, 100, 50, "Placed");
+    HWND dlg = CreateDialogIndirectParamA(nullptr, placed.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    RECT units{20, 16, 0, 0};
+    MapDialogRect(dlg, &units);
+    POINT origin{units.left, units.top};
+    ClientToScreen(owner_, &origin);
+    RECT r;
+    GetWindowRect(dlg, &r);
+    EXPECT_EQ(r.left, origin.x);
+    EXPECT_EQ(r.top, origin.y);
+    EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner_);
+    DestroyWindow(dlg);
+
+    Tmpl centred(WS_POPUP | WS_CAPTION | DS_CENTER, 20, 16, 100, 50, "Centred");
+    dlg = CreateDialogIndirectParamA(nullptr, centred.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    RECT o;
+    GetWindowRect(owner_, &o);
+    GetWindowRect(dlg, &r);
+    EXPECT_LE(std::abs((r.left + r.right) - (o.left + o.right)), 1);
+    EXPECT_LE(std::abs((r.top + r.bottom) - (o.top + o.bottom)), 1);
+    DestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, InitDialogSeesControlsAndFocusesTheFirstTabStop)
 {
     HWND seenFirst = nullptr, seenEdit = nullptr;
@@ -350,6 +398,29 @@ TEST_F(DialogTest, TabOrderSkipsControlsWithoutTabStopHiddenOrDisabled)
     // Messages of other windows are not the dialog's.
     MSG other{owner_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessageA(dlg, &other));
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, NextDlgCtlMovesTheFocusAndSelectsEditText)
+{
+    Tmpl t = Standard(WS_POPUP | WS_VISIBLE);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    HWND edit = GetDlgItem(dlg, 10), ok = GetDlgItem(dlg, IDOK), cancel = GetDlgItem(dlg, IDCANCEL);
+    SetFocus(ok);
+    SendMessageA(dlg, WM_NEXTDLGCTL, 0, FALSE);  // the next tab stop
+    EXPECT_EQ(GetFocus(), cancel);
+    SendMessageA(dlg, WM_NEXTDLGCTL, 1, FALSE);  // the previous one
+    EXPECT_EQ(GetFocus(), ok);
+    LONG_PTR selections = GetWindowLongPtrA(edit, 8);
+    SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);  // this control
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(GetWindowLongPtrA(edit, 8), selections + 1);
+    SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(owner_), TRUE);  // not the dialog's
+    EXPECT_EQ(GetFocus(), edit);
+    // Focus given to the dialog goes on to a control.
+    SetFocus(dlg);
+    EXPECT_EQ(GetFocus(), edit);
     DestroyWindow(dlg);
 }
 
@@ -521,6 +592,31 @@ TEST_F(DialogTest, EndDialogResultAndDialogsThatEndEarly)
     EXPECT_EQ(msg.wParam, 3u);
 
     EXPECT_FALSE(EndDialog(owner_, 1));
+}
+
+TEST_F(DialogTest, AChildOwnerGivesTheModalDialogToItsTopLevelWindow)
+{
+    HWND child = CreateWindowExA(0, "ZkDlgTestOwner", "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, owner_, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(child);
+    Tmpl t = Standard();
+    HWND owner = nullptr;
+    bool disabled = false;
+    gHook = [&](HWND dialog) {
+        owner = GetWindow(dialog, GW_OWNER);
+        disabled = !IsWindowEnabled(owner_);
+        EndDialog(dialog, 5);
+    };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), child, TestDlgProc, 0), 5);
+    EXPECT_EQ(owner, owner_);
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+
+    // An owner disabled before stays disabled.
+    EnableWindow(owner_, FALSE);
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0), 5);
+    EXPECT_FALSE(IsWindowEnabled(owner_));
+    EnableWindow(owner_, TRUE);
 }
 
 TEST_F(DialogTest, ModalLoopsNest)
