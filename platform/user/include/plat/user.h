@@ -15,3 +15,5 @@
 #include "plat/user/display.h"
 #include "plat/user/resource.h"
 #include "plat/user/devnotify.h"
+#include "plat/user/controls.h"
+#include "plat/user/dialog.h"
