@@ -4,7 +4,9 @@
 // waits until the UI thread has handled it. Build workers on the UI thread.
 //
 // Execute answers false, and broadcasts nothing, when the thread cannot be
-// started.
+// started; otherwise it broadcasts 2000000 before the task begins to run.
+// The task's own thread keeps no reference to the worker after Finish: an
+// auto-deleting worker is gone once 2000001 has been broadcast.
 #pragma once
 
 #include "zkwinui/ZkWinuiExport.h"
