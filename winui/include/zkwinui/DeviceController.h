@@ -2,7 +2,8 @@
 // (5677432; first argument the WM_DEVICECHANGE event type as a value, the
 // second the device-interface record, valid only during the broadcast) on
 // the UI thread, one notice per half second. CDeviceDispatcher is the
-// hidden "Devices" window that takes the notices in and queues them.
+// hidden "Devices" window that takes the notices in and queues them; a
+// record shorter than its header or over 64 KiB is not queued.
 #pragma once
 
 #include "zkwinui/ZkWinuiExport.h"

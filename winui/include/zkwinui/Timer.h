@@ -1,5 +1,7 @@
 // CTimer: a window timer on the calling thread's main window whose ticks
-// are broadcast (40002000, the timer as sender) on that thread.
+// are broadcast (40002000, the timer as sender) on that thread. Ids start
+// at 200; an activation takes one above the highest id in use, and the id
+// SetTimer answered is the one killed. A timer is never copied.
 #pragma once
 
 #include "zkwinui/ZkWinuiExport.h"
