@@ -1,4 +1,5 @@
 #include "plat/afx/Dialog.h"
+#include "CommaLocale.h"
 #include "plat/user/controls.h"
 #include "plat/user/keyboard.h"
 
@@ -300,6 +301,42 @@ TEST_F(CDialogTest, ModelessDialogExchangesAndRoutesKeys)
     other.message = WM_KEYDOWN;
     other.wParam = VK_ESCAPE;
     EXPECT_FALSE(dlg.PreTranslateMessage(&other));
+    dlg.DestroyWindow();
+}
+
+TEST_F(CDialogTest, NumbersUseTheCLocaleAndUnsignedRefusesMinus)
+{
+    CommaLocale comma;
+    CTestDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(m_tmpl.Get()));
+    EXPECT_EQ(ItemText(dlg.m_hWnd, IDC_GAIN), "0.5");
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_GAIN, "2.75");
+    EXPECT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_DOUBLE_EQ(dlg.m_gain, 2.75);
+
+    std::vector<std::string> boxes;
+    static std::vector<std::string>* s_boxes;
+    s_boxes = &boxes;
+    g_onMessageBox = [](const char* msg) {
+        s_boxes->push_back(msg);
+        return IDOK;
+    };
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_GAIN, "2,75");
+    ::SendDlgItemMessageA(dlg.m_hWnd, IDC_COMBO, CB_SETCURSEL, 0, 0);
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    EXPECT_DOUBLE_EQ(dlg.m_gain, 2.75);
+    EXPECT_EQ(dlg.m_combo, 2); // fields after the bad one are left alone
+
+    UINT value = 5;
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_COUNT, "-1");
+    CDataExchange dx(&dlg, TRUE);
+    DDX_Text(&dx, IDC_COUNT, value);
+    EXPECT_TRUE(dx.m_bFailed);
+    EXPECT_EQ(value, 5u);
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg.m_hWnd, IDC_COUNT));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Please enter a number.");
+    EXPECT_EQ(boxes[1], "Please enter a positive integer.");
     dlg.DestroyWindow();
 }
 
