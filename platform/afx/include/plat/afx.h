@@ -17,3 +17,4 @@
 #include "plat/afx/CmdTarget.h"
 #include "plat/afx/Wnd.h"
 #include "plat/afx/WinApp.h"
+#include "plat/afx/Dialog.h"
