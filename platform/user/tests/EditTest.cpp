@@ -190,7 +190,7 @@ TEST_F(EditTest, ClipboardRoundTrip)
     EXPECT_EQ(Text(e), "\xC3\xA9 me\xC3\xA9" "copy ");
 }
 
-TEST_F(EditTest, MouseClickPlacesCaretAndDragSelects)
+TEST_F(EditTest, MouseClickPlacesCaretAtNearestCharacter)
 {
     HWND e = Edit("abcdefgh");
     PlatClickWindow(e, 1, 5, 0);
