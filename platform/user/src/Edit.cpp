@@ -583,6 +583,16 @@ static void RegisterEditClass()
     RegisterClassExA(&wc);
 }
 
+namespace {
+
+// The class is there as soon as the library is loaded, like the other
+// standard controls.
+struct EditRegistration {
+    EditRegistration() { RegisterEditClass(); }
+} gEdit;
+
+} // namespace
+
 } // namespace platctl
 
 void PlatRegisterEditClass()

@@ -17,7 +17,7 @@ LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 INT_PTR EndOnCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 {
-    if (msg == WM_COMMAND) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         EndDialog(hwnd, LOWORD(wParam));
         return TRUE;
     }

@@ -17,3 +17,4 @@
 #include "plat/user/devnotify.h"
 #include "plat/user/controls.h"
 #include "plat/user/dialog.h"
+#include "plat/user/edit.h"

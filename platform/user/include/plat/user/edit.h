@@ -47,6 +47,5 @@
 #define WM_CLEAR 0x0303
 #endif
 
-// Registers the class (again, when it was unregistered). Not done at load:
-// a dialog procedure that ends on any WM_COMMAND would end on EN_SETFOCUS.
+// Registers the class again (it is registered when the library loads).
 PLATUSER_API void PlatRegisterEditClass();
