@@ -1,0 +1,469 @@
+// The "ListBox" class: a single-selection list of strings with item data,
+// sorted insertion, search, scrolling by top index, and owner-drawn items.
+#include "ControlsInternal.h"
+#include "plat/user/listbox.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace platctl {
+namespace {
+
+struct Item {
+    std::string text;
+    ULONG_PTR data = 0;
+};
+
+struct ListBoxState {
+    HFONT font = nullptr;
+    std::vector<Item> items;
+    int cur = LB_ERR;
+    int top = 0;
+    int itemHeight = 16;
+};
+
+DWORD Style(HWND hwnd)
+{
+    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+}
+
+bool OwnerDraw(DWORD style)
+{
+    return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// Strings are kept unless the items are owner-drawn without LBS_HASSTRINGS,
+// where the string argument is the item data.
+bool HasStrings(DWORD style)
+{
+    return !OwnerDraw(style) || (style & LBS_HASSTRINGS);
+}
+
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        char x = Lower(a[i]);
+        char y = Lower(b[i]);
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool PrefixNoCase(const std::string& text, const char* prefix)
+{
+    size_t n = std::strlen(prefix);
+    if (n > text.size())
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (Lower(text[i]) != Lower(prefix[i]))
+            return false;
+    return true;
+}
+
+int Count(const ListBoxState& s)
+{
+    return static_cast<int>(s.items.size());
+}
+
+int VisibleCount(HWND hwnd, const ListBoxState& s)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int n = (rc.bottom - rc.top) / (s.itemHeight > 0 ? s.itemHeight : 1);
+    return n > 0 ? n : 1;
+}
+
+void Notify(HWND hwnd, WORD code)
+{
+    if (!(Style(hwnd) & LBS_NOTIFY))
+        return;
+    HWND parent = GetParent(hwnd);
+    if (parent)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+void EnsureVisible(HWND hwnd, ListBoxState& s, int index)
+{
+    if (index < 0)
+        return;
+    int visible = VisibleCount(hwnd, s);
+    if (index < s.top)
+        s.top = index;
+    else if (index >= s.top + visible)
+        s.top = index - visible + 1;
+}
+
+void ClampTop(HWND hwnd, ListBoxState& s)
+{
+    int maxTop = Count(s) - VisibleCount(hwnd, s);
+    if (s.top > maxTop)
+        s.top = maxTop;
+    if (s.top < 0)
+        s.top = 0;
+}
+
+void Redraw(HWND hwnd)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Searches from the item after `start` round to it again; -1 starts at
+// the first item.
+int Find(const ListBoxState& s, WPARAM start, const char* text, bool exact)
+{
+    int n = Count(s);
+    if (!text || n == 0)
+        return LB_ERR;
+    int from = static_cast<int>(static_cast<INT_PTR>(start));
+    if (from < -1 || from >= n)
+        from = -1;
+    std::string wanted(text);
+    for (int k = 1; k <= n; ++k) {
+        int i = (from + k) % n;
+        const std::string& t = s.items[static_cast<size_t>(i)].text;
+        if (exact ? CompareNoCase(t, wanted) == 0 : PrefixNoCase(t, text))
+            return i;
+    }
+    return LB_ERR;
+}
+
+LRESULT Insert(HWND hwnd, ListBoxState& s, int index, LPARAM lParam, bool sorted)
+{
+    DWORD style = Style(hwnd);
+    Item item;
+    if (HasStrings(style)) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        item.text = text ? text : "";
+    } else {
+        item.data = static_cast<ULONG_PTR>(lParam);
+    }
+    int n = Count(s);
+    if (sorted && HasStrings(style)) {
+        index = 0;
+        while (index < n && CompareNoCase(s.items[static_cast<size_t>(index)].text, item.text) <= 0)
+            ++index;
+    } else if (index < 0) {
+        index = n;
+    } else if (index > n) {
+        return LB_ERR;
+    }
+    s.items.insert(s.items.begin() + index, std::move(item));
+    if (s.cur >= index)
+        ++s.cur;
+    Redraw(hwnd);
+    return index;
+}
+
+void DrawItem(HWND hwnd, HDC hdc, const ListBoxState& s, int index, RECT rc, bool focused)
+{
+    DWORD style = Style(hwnd);
+    const Item& item = s.items[static_cast<size_t>(index)];
+    bool selected = index == s.cur;
+    if (OwnerDraw(style)) {
+        HWND parent = GetParent(hwnd);
+        if (!parent)
+            return;
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_LISTBOX;
+        dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+        dis.itemID = static_cast<UINT>(index);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (selected ? ODS_SELECTED : 0) | (selected && focused ? ODS_FOCUS : 0) |
+                        (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+        dis.hwndItem = hwnd;
+        dis.hDC = hdc;
+        dis.rcItem = rc;
+        dis.itemData = item.data;
+        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+    int bg = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    FillRect(hdc, &rc, GetSysColorBrush(bg));
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(!IsWindowEnabled(hwnd) ? COLOR_GRAYTEXT
+                                  : selected             ? COLOR_HIGHLIGHTTEXT
+                                                         : COLOR_WINDOWTEXT));
+    RECT text = rc;
+    text.left += 2;
+    DrawTextA(hdc, item.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (selected && focused)
+        DrawFocusRect(hdc, &rc);
+}
+
+void Paint(HWND hwnd, HDC hdc, const ListBoxState& s)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HGDIOBJ oldFont = SelectObject(hdc, ControlFont(s.font));
+    FillRect(hdc, &client, GetSysColorBrush(COLOR_WINDOW));
+    bool focused = GetFocus() == hwnd;
+    for (int i = s.top, y = client.top; i < Count(s) && y < client.bottom; ++i, y += s.itemHeight) {
+        RECT rc{client.left, y, client.right, y + s.itemHeight};
+        DrawItem(hwnd, hdc, s, i, rc, focused);
+    }
+    SelectObject(hdc, oldFont);
+}
+
+void MeasureItems(HWND hwnd, ListBoxState& s)
+{
+    HDC hdc = GetDC(hwnd);
+    if (hdc) {
+        HGDIOBJ old = SelectObject(hdc, ControlFont(s.font));
+        TEXTMETRICA tm{};
+        if (GetTextMetricsA(hdc, &tm) && tm.tmHeight > 0)
+            s.itemHeight = tm.tmHeight + 2;
+        SelectObject(hdc, old);
+        ReleaseDC(hwnd, hdc);
+    }
+    DWORD style = Style(hwnd);
+    HWND parent = GetParent(hwnd);
+    if (OwnerDraw(style) && parent) {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+        mis.itemHeight = static_cast<UINT>(s.itemHeight);
+        SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+        if (mis.itemHeight > 0 && mis.itemHeight < 256)
+            s.itemHeight = static_cast<int>(mis.itemHeight);
+    }
+}
+
+// Moves the selection as the user does and tells the parent.
+void UserSelect(HWND hwnd, ListBoxState& s, int index)
+{
+    int n = Count(s);
+    if (n == 0)
+        return;
+    if (index < 0)
+        index = 0;
+    if (index >= n)
+        index = n - 1;
+    EnsureVisible(hwnd, s, index);
+    if (index == s.cur)
+        return;
+    s.cur = index;
+    Redraw(hwnd);
+    Notify(hwnd, LBN_SELCHANGE);
+}
+
+void Key(HWND hwnd, ListBoxState& s, UINT vk)
+{
+    int page = VisibleCount(hwnd, s);
+    int cur = s.cur;
+    switch (vk) {
+    case VK_UP: UserSelect(hwnd, s, cur < 0 ? 0 : cur - 1); break;
+    case VK_DOWN: UserSelect(hwnd, s, cur + 1); break;
+    case VK_HOME: UserSelect(hwnd, s, 0); break;
+    case VK_END: UserSelect(hwnd, s, Count(s) - 1); break;
+    case VK_PRIOR: UserSelect(hwnd, s, cur < 0 ? 0 : cur - page + 1); break;
+    case VK_NEXT: UserSelect(hwnd, s, cur < 0 ? 0 : cur + page - 1); break;
+    default: break;
+    }
+}
+
+int ItemAt(const ListBoxState& s, int y)
+{
+    if (y < 0)
+        return LB_ERR;
+    int index = s.top + y / (s.itemHeight > 0 ? s.itemHeight : 1);
+    return index < Count(s) ? index : LB_ERR;
+}
+
+} // namespace
+
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE) {
+        if (!CreateState<ListBoxState>(hwnd))
+            return FALSE;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    ListBoxState* s = State<ListBoxState>(hwnd);
+    if (!s)
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    int n = Count(*s);
+    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    bool valid = index >= 0 && index < n;
+
+    switch (msg) {
+    case WM_NCDESTROY:
+        DestroyState<ListBoxState>(hwnd);
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_CREATE:
+        MeasureItems(hwnd, *s);
+        return 0;
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        MeasureItems(hwnd, *s);
+        if (LOWORD(lParam))
+            Redraw(hwnd);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        if (hdc)
+            Paint(hwnd, hdc, *s);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        Redraw(hwnd);
+        if (Style(hwnd) & LBS_NOTIFY) {
+            HWND parent = GetParent(hwnd);
+            if (parent)
+                SendMessageA(parent, WM_COMMAND,
+                             MAKEWPARAM(GetDlgCtrlID(hwnd), msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS),
+                             reinterpret_cast<LPARAM>(hwnd));
+        }
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        int hit = ItemAt(*s, static_cast<short>(HIWORD(lParam)));
+        if (hit != LB_ERR)
+            UserSelect(hwnd, *s, hit);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+        if (ItemAt(*s, static_cast<short>(HIWORD(lParam))) != LB_ERR)
+            Notify(hwnd, LBN_DBLCLK);
+        return 0;
+    case WM_KEYDOWN:
+        Key(hwnd, *s, static_cast<UINT>(wParam));
+        return 0;
+    case WM_SIZE:
+        ClampTop(hwnd, *s);
+        break;
+
+    case LB_ADDSTRING:
+        return Insert(hwnd, *s, -1, lParam, (Style(hwnd) & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+        return Insert(hwnd, *s, index, lParam, false);
+    case LB_DELETESTRING:
+        if (!valid)
+            return LB_ERR;
+        s->items.erase(s->items.begin() + index);
+        if (s->cur == index)
+            s->cur = LB_ERR;
+        else if (s->cur > index)
+            --s->cur;
+        ClampTop(hwnd, *s);
+        Redraw(hwnd);
+        return Count(*s);
+    case LB_RESETCONTENT:
+        s->items.clear();
+        s->cur = LB_ERR;
+        s->top = 0;
+        Redraw(hwnd);
+        return 0;
+    case LB_GETCOUNT:
+        return n;
+    case LB_GETTEXTLEN:
+        return valid ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].text.size()) : LB_ERR;
+    case LB_GETTEXT: {
+        if (!valid || !lParam)
+            return LB_ERR;
+        const Item& item = s->items[static_cast<size_t>(index)];
+        if (!HasStrings(Style(hwnd))) {
+            std::memcpy(reinterpret_cast<void*>(lParam), &item.data, sizeof item.data);
+            return sizeof item.data;
+        }
+        std::memcpy(reinterpret_cast<char*>(lParam), item.text.c_str(), item.text.size() + 1);
+        return static_cast<LRESULT>(item.text.size());
+    }
+    case LB_SETCURSEL:
+        if (index == -1) {
+            s->cur = LB_ERR;
+            Redraw(hwnd);
+            return LB_ERR;
+        }
+        if (!valid)
+            return LB_ERR;
+        s->cur = index;
+        EnsureVisible(hwnd, *s, index);
+        Redraw(hwnd);
+        return index;
+    case LB_GETCURSEL:
+        return s->cur;
+    case LB_SELECTSTRING: {
+        int found = Find(*s, wParam, reinterpret_cast<const char*>(lParam), false);
+        if (found == LB_ERR)
+            return LB_ERR;
+        s->cur = found;
+        EnsureVisible(hwnd, *s, found);
+        Redraw(hwnd);
+        return found;
+    }
+    case LB_FINDSTRING:
+        return Find(*s, wParam, reinterpret_cast<const char*>(lParam), false);
+    case LB_FINDSTRINGEXACT:
+        return Find(*s, wParam, reinterpret_cast<const char*>(lParam), true);
+    case LB_GETITEMDATA:
+        return valid ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (index == -1) {
+            for (Item& item : s->items)
+                item.data = static_cast<ULONG_PTR>(lParam);
+            return LB_OKAY;
+        }
+        if (!valid)
+            return LB_ERR;
+        s->items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
+        return LB_OKAY;
+    case LB_GETTOPINDEX:
+        return s->top;
+    case LB_SETTOPINDEX:
+        if (!valid && !(index == 0 && n == 0))
+            return LB_ERR;
+        s->top = index;
+        ClampTop(hwnd, *s);
+        Redraw(hwnd);
+        return LB_OKAY;
+    case LB_GETITEMHEIGHT:
+        return s->itemHeight;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void RegisterListBoxClass()
+{
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(nullptr, WC_LISTBOXA, &existing))
+        return;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
+    wc.lpfnWndProc = &ListBoxProc;
+    wc.cbWndExtra = sizeof(void*);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = WC_LISTBOXA;
+    RegisterClassExA(&wc);
+}
+
+namespace {
+
+struct ListBoxRegistration {
+    ListBoxRegistration() { RegisterListBoxClass(); }
+} gListBox;
+
+} // namespace
+
+} // namespace platctl
