@@ -18,3 +18,4 @@
 #include "plat/user/controls.h"
 #include "plat/user/dialog.h"
 #include "plat/user/edit.h"
+#include "plat/user/listbox.h"
