@@ -9,9 +9,9 @@
 // declaring class, so a handler's parameters need only accept the unpacked
 // values (OnTimer may take UINT or UINT_PTR). DECLARE_MESSAGE_MAP leaves
 // the class in protected access.
-// NMHDR, DRAWITEMSTRUCT and MEASUREITEMSTRUCT are defined here (guarded by
-// PLAT_NMHDR_DEFINED and PLAT_DRAWITEMSTRUCT_DEFINED) until the controls
-// bring their own.
+// NMHDR is defined here (guarded by PLAT_NMHDR_DEFINED) until the common
+// controls bring their own; DRAWITEMSTRUCT and MEASUREITEMSTRUCT come from
+// the standard controls.
 #pragma once
 
 #include "plat/afx/Object.h"

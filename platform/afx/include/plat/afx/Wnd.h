@@ -38,30 +38,6 @@ typedef HDROP__* HDROP;
 #define WM_IDLEUPDATECMDUI 0x0363
 #endif
 
-#ifndef PLAT_DRAWITEMSTRUCT_DEFINED
-#define PLAT_DRAWITEMSTRUCT_DEFINED
-struct DRAWITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-};
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
-struct MEASUREITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemWidth;
-    UINT itemHeight;
-    ULONG_PTR itemData;
-};
-typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
-#endif
 
 // lParam of a reflected WM_CTLCOLOR (WM_REFLECT_BASE + WM_CTLCOLOR).
 struct AFX_CTLCOLOR {
