@@ -18,3 +18,4 @@
 #include "plat/afx/Wnd.h"
 #include "plat/afx/WinApp.h"
 #include "plat/afx/Dialog.h"
+#include "plat/afx/Controls.h"

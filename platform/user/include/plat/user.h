@@ -19,3 +19,4 @@
 #include "plat/user/dialog.h"
 #include "plat/user/edit.h"
 #include "plat/user/listbox.h"
+#include "plat/user/combobox.h"
