@@ -68,3 +68,41 @@
 #define CBN_CLOSEUP 8
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
+
+// The closed field of an owner-drawn combo box is drawn with this state
+// bit (WM_DRAWITEM with ODT_COMBOBOX).
+#define ODS_COMBOBOXEDIT 0x1000
+
+// Sorted owner-drawn items without strings are ordered by the parent
+// (WM_COMPAREITEM); removed items with data or owner drawing are told to
+// it (WM_DELETEITEM).
+#ifndef WM_COMPAREITEM
+#define WM_COMPAREITEM 0x0039
+
+struct COMPAREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    HWND hwndItem;
+    UINT itemID1;
+    ULONG_PTR itemData1;
+    UINT itemID2;
+    ULONG_PTR itemData2;
+    DWORD dwLocaleId;
+};
+typedef COMPAREITEMSTRUCT* LPCOMPAREITEMSTRUCT;
+
+struct DELETEITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    HWND hwndItem;
+    ULONG_PTR itemData;
+};
+typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
+#endif
+
+// The combo box's own text field, a child of class "Edit", has this id.
+#define PLAT_COMBO_EDIT_ID 1001
+
+// Registers the class again (it is registered when the library loads).
+PLATUSER_API void PlatRegisterComboBoxClass();
