@@ -642,6 +642,11 @@ bool Key(HWND combo, ComboState& s, UINT vk, bool alt, bool fromEdit)
     }
     int cur = s.dropped ? s.hot : s.cur;
     int page = s.dropped || IsSimple(combo) ? Rows(s) : 1;
+    // Left and right step like up and down where there is no text to edit.
+    if (!fromEdit && vk == VK_LEFT)
+        vk = VK_UP;
+    else if (!fromEdit && vk == VK_RIGHT)
+        vk = VK_DOWN;
     switch (vk) {
     case VK_F4:
         if (IsSimple(combo))

@@ -335,6 +335,10 @@ TEST_F(ComboBoxTest, KeysChangeTheSelectionWithoutOpeningAndF4OrAltArrowsOpen)
     EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 2);
     Key(VK_HOME);
     EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 0);
+    Key(VK_RIGHT);
+    EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
+    Key(VK_LEFT);
+    EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 0);
     Recorder::Get().Clear();
     Key(VK_UP); // already at the top: nothing changes
     Key(VK_HOME);
@@ -702,6 +706,13 @@ TEST_F(ComboBoxTest, ColoursComeFromTheParentAndDisabledLooksGrey)
     InvalidateRect(cb, nullptr, TRUE);
     PlatPumpMessages();
     EXPECT_EQ(Pixel(cb, 6, 6), RGB(255, 0, 0));
+    // A drop-down combo's field asks through the combo.
+    HWND drop = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 60, 150, 120,
+                                parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(8)), nullptr, nullptr);
+    PlatPumpMessages();
+    HWND edit = GetDlgItem(drop, PLAT_COMBO_EDIT_ID);
+    EXPECT_EQ(Pixel(edit, 4, 4), RGB(255, 0, 0));
+    DestroyWindow(drop);
     SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
     PlatPumpMessages();
     HWND list = OpenList();
@@ -764,6 +775,10 @@ TEST_F(ComboBoxTest, ClassicLookClosedAndOpen)
                                 parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(8)), nullptr, nullptr);
     AddAll(drop, {"8", "10", "12"});
     SetWindowTextA(drop, "12");
+    HWND off = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | CBS_DROPDOWNLIST, 10, 110,
+                               150, 120, parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(9)), nullptr, nullptr);
+    Add(off, "Disabled");
+    SendMessageA(off, CB_SETCURSEL, 0, 0);
     SetFocus(list);
     PlatPumpMessages();
     EXPECT_TRUE(PlatSaveWindowPng(parent_, (dir + "combo-closed.png").c_str()));
