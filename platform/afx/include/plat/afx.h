@@ -20,3 +20,4 @@
 #include "plat/afx/Dialog.h"
 #include "plat/afx/Controls.h"
 #include "plat/afx/CommandIds.h"
+#include "plat/afx/CommonControls.h"
