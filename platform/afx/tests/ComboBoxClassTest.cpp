@@ -96,42 +96,34 @@ protected:
 
 TEST_F(ComboBoxClassTest, IndexExchangeReadsWhatTheKeysChose)
 {
-    CPickDialog dlg;
-    ASSERT_TRUE(dlg.InitModalIndirect(Template()));
-    g_shown = [&dlg](HWND hWnd) {
-        HWND pick = ::GetDlgItem(hWnd, IDC_PICK);
-        EXPECT_EQ(dlg.m_pick.m_hWnd, pick);
-        EXPECT_EQ(dlg.m_pick.GetCurSel(), 1);
-        CString text;
-        dlg.m_pick.GetWindowText(text);
-        EXPECT_STREQ("Line In", text);
-        ::SetFocus(pick);
-        // Enter while the list is open only closes the list; the next
-        // Enter is the dialog's.
-        PlatPressKey(VK_F4);
-        PlatPressKey(VK_DOWN);
-        PlatPressKey(VK_RETURN);
-        PlatPressKey(VK_DOWN);
-        PlatPressKey(VK_RETURN);
+    // Enter and Esc while the list is open only close the list; the next
+    // Enter is the dialog's.
+    struct Case {
+        const char* name;
+        int start;
+        std::vector<UINT> keys;
+        int want;
+    } cases[] = {
+        {"enter closes the list", 1, {VK_F4, VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}, 3},
+        {"escape closes the list", 0, {VK_F4, VK_ESCAPE, VK_DOWN, VK_RETURN}, 1},
+        {"keys without opening", 2, {VK_UP, VK_UP, VK_RETURN}, 0},
     };
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_index, 3);
-}
-
-TEST_F(ComboBoxClassTest, EscapeClosesTheOpenListBeforeTheDialog)
-{
-    CPickDialog dlg;
-    dlg.m_index = 0;
-    ASSERT_TRUE(dlg.InitModalIndirect(Template()));
-    g_shown = [](HWND hWnd) {
-        ::SetFocus(::GetDlgItem(hWnd, IDC_PICK));
-        PlatPressKey(VK_F4);
-        PlatPressKey(VK_ESCAPE);
-        PlatPressKey(VK_DOWN);
-        PlatPressKey(VK_RETURN);
-    };
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_index, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPickDialog dlg;
+        dlg.m_index = c.start;
+        ASSERT_TRUE(dlg.InitModalIndirect(Template()));
+        g_shown = [&dlg, &c](HWND hWnd) {
+            HWND pick = ::GetDlgItem(hWnd, IDC_PICK);
+            EXPECT_EQ(dlg.m_pick.m_hWnd, pick);
+            EXPECT_EQ(dlg.m_pick.GetCurSel(), c.start);
+            ::SetFocus(pick);
+            for (UINT vk : c.keys)
+                PlatPressKey(vk);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_index, c.want);
+    }
 }
 
 TEST_F(ComboBoxClassTest, OutOfRangeIndexClearsTheSelection)
@@ -140,8 +132,14 @@ TEST_F(ComboBoxClassTest, OutOfRangeIndexClearsTheSelection)
     dlg.m_index = 9;
     ASSERT_TRUE(dlg.CreateIndirect(Template()));
     EXPECT_EQ(dlg.m_pick.GetCurSel(), CB_ERR);
+    CString text;
+    dlg.m_pick.GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
     EXPECT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_index, -1);
+    dlg.m_pick.SetCurSel(1);
+    dlg.m_pick.GetWindowText(text);
+    EXPECT_STREQ("Line In", text);
     dlg.m_pick.SetCurSel(2);
     EXPECT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_index, 2);
