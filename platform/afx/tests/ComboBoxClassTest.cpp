@@ -13,9 +13,10 @@ namespace {
 
 constexpr int IDC_PICK = 300;
 constexpr int IDC_NOTE = 301;
+constexpr int IDC_SIZE = 302;
 
 // A dialog template with a drop-down list (the predefined class by its
-// ordinal) and an edit after it.
+// ordinal), an edit and a drop-down combo.
 std::vector<WORD> PickTemplate()
 {
     std::vector<WORD> t;
@@ -38,7 +39,7 @@ std::vector<WORD> PickTemplate()
     };
     dword(WS_POPUP | WS_CAPTION);
     dword(0);
-    t.push_back(2); // items
+    t.push_back(3); // items
     for (short v : {short(0), short(0), short(160), short(90)})
         t.push_back(static_cast<WORD>(v));
     t.push_back(0); // menu
@@ -46,6 +47,7 @@ std::vector<WORD> PickTemplate()
     t.push_back(0); // title
     item(CBS_DROPDOWNLIST, 5, 70, IDC_PICK, 0x0085);
     item(0, 30, 12, IDC_NOTE, 0x0081);
+    item(CBS_DROPDOWN, 50, 70, IDC_SIZE, 0x0085);
     return t;
 }
 
@@ -124,6 +126,34 @@ TEST_F(ComboBoxClassTest, IndexExchangeReadsWhatTheKeysChose)
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(dlg.m_index, c.want);
     }
+}
+
+TEST_F(ComboBoxClassTest, TabMovesThroughTheDropDownField)
+{
+    CPickDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(Template()));
+    HWND note = ::GetDlgItem(dlg.m_hWnd, IDC_NOTE);
+    HWND size = ::GetDlgItem(dlg.m_hWnd, IDC_SIZE);
+    HWND field = ::GetDlgItem(size, PLAT_COMBO_EDIT_ID);
+    ::SetWindowTextA(size, "12");
+    ::SetFocus(note);
+    auto tab = [&dlg](bool back) {
+        if (back)
+            PlatSetKeyState(VK_SHIFT, TRUE);
+        MSG msg{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        EXPECT_TRUE(::IsDialogMessageA(dlg.m_hWnd, &msg));
+        PlatSetKeyState(VK_SHIFT, FALSE);
+    };
+    tab(false);
+    EXPECT_EQ(::GetFocus(), field);
+    EXPECT_EQ(::SendMessageA(size, CB_GETEDITSEL, 0, 0), MAKELONG(0, 2));
+    tab(false);
+    EXPECT_EQ(::GetFocus(), dlg.m_pick.m_hWnd);
+    tab(true);
+    EXPECT_EQ(::GetFocus(), field);
+    tab(true);
+    EXPECT_EQ(::GetFocus(), note);
+    dlg.DestroyWindow();
 }
 
 TEST_F(ComboBoxClassTest, OutOfRangeIndexClearsTheSelection)
