@@ -13,9 +13,10 @@ namespace {
 
 constexpr int IDC_PICK = 300;
 constexpr int IDC_NOTE = 301;
+constexpr int IDC_SIZE = 302;
 
 // A dialog template with a drop-down list (the predefined class by its
-// ordinal) and an edit after it.
+// ordinal), an edit and a drop-down combo.
 std::vector<WORD> PickTemplate()
 {
     std::vector<WORD> t;
@@ -38,7 +39,7 @@ std::vector<WORD> PickTemplate()
     };
     dword(WS_POPUP | WS_CAPTION);
     dword(0);
-    t.push_back(2); // items
+    t.push_back(3); // items
     for (short v : {short(0), short(0), short(160), short(90)})
         t.push_back(static_cast<WORD>(v));
     t.push_back(0); // menu
@@ -46,6 +47,7 @@ std::vector<WORD> PickTemplate()
     t.push_back(0); // title
     item(CBS_DROPDOWNLIST, 5, 70, IDC_PICK, 0x0085);
     item(0, 30, 12, IDC_NOTE, 0x0081);
+    item(CBS_DROPDOWN, 50, 70, IDC_SIZE, 0x0085);
     return t;
 }
 
@@ -96,42 +98,62 @@ protected:
 
 TEST_F(ComboBoxClassTest, IndexExchangeReadsWhatTheKeysChose)
 {
-    CPickDialog dlg;
-    ASSERT_TRUE(dlg.InitModalIndirect(Template()));
-    g_shown = [&dlg](HWND hWnd) {
-        HWND pick = ::GetDlgItem(hWnd, IDC_PICK);
-        EXPECT_EQ(dlg.m_pick.m_hWnd, pick);
-        EXPECT_EQ(dlg.m_pick.GetCurSel(), 1);
-        CString text;
-        dlg.m_pick.GetWindowText(text);
-        EXPECT_STREQ("Line In", text);
-        ::SetFocus(pick);
-        // Enter while the list is open only closes the list; the next
-        // Enter is the dialog's.
-        PlatPressKey(VK_F4);
-        PlatPressKey(VK_DOWN);
-        PlatPressKey(VK_RETURN);
-        PlatPressKey(VK_DOWN);
-        PlatPressKey(VK_RETURN);
+    // Enter and Esc while the list is open only close the list; the next
+    // Enter is the dialog's.
+    struct Case {
+        const char* name;
+        int start;
+        std::vector<UINT> keys;
+        int want;
+    } cases[] = {
+        {"enter closes the list", 1, {VK_F4, VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}, 3},
+        {"escape closes the list", 0, {VK_F4, VK_ESCAPE, VK_DOWN, VK_RETURN}, 1},
+        {"keys without opening", 2, {VK_UP, VK_UP, VK_RETURN}, 0},
     };
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_index, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPickDialog dlg;
+        dlg.m_index = c.start;
+        ASSERT_TRUE(dlg.InitModalIndirect(Template()));
+        g_shown = [&dlg, &c](HWND hWnd) {
+            HWND pick = ::GetDlgItem(hWnd, IDC_PICK);
+            EXPECT_EQ(dlg.m_pick.m_hWnd, pick);
+            EXPECT_EQ(dlg.m_pick.GetCurSel(), c.start);
+            ::SetFocus(pick);
+            for (UINT vk : c.keys)
+                PlatPressKey(vk);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_index, c.want);
+    }
 }
 
-TEST_F(ComboBoxClassTest, EscapeClosesTheOpenListBeforeTheDialog)
+TEST_F(ComboBoxClassTest, TabMovesThroughTheDropDownField)
 {
     CPickDialog dlg;
-    dlg.m_index = 0;
-    ASSERT_TRUE(dlg.InitModalIndirect(Template()));
-    g_shown = [](HWND hWnd) {
-        ::SetFocus(::GetDlgItem(hWnd, IDC_PICK));
-        PlatPressKey(VK_F4);
-        PlatPressKey(VK_ESCAPE);
-        PlatPressKey(VK_DOWN);
-        PlatPressKey(VK_RETURN);
+    ASSERT_TRUE(dlg.CreateIndirect(Template()));
+    HWND note = ::GetDlgItem(dlg.m_hWnd, IDC_NOTE);
+    HWND size = ::GetDlgItem(dlg.m_hWnd, IDC_SIZE);
+    HWND field = ::GetDlgItem(size, PLAT_COMBO_EDIT_ID);
+    ::SetWindowTextA(size, "12");
+    ::SetFocus(note);
+    auto tab = [&dlg](bool back) {
+        if (back)
+            PlatSetKeyState(VK_SHIFT, TRUE);
+        MSG msg{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        EXPECT_TRUE(::IsDialogMessageA(dlg.m_hWnd, &msg));
+        PlatSetKeyState(VK_SHIFT, FALSE);
     };
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_index, 1);
+    tab(false);
+    EXPECT_EQ(::GetFocus(), field);
+    EXPECT_EQ(::SendMessageA(size, CB_GETEDITSEL, 0, 0), MAKELONG(0, 2));
+    tab(false);
+    EXPECT_EQ(::GetFocus(), dlg.m_pick.m_hWnd);
+    tab(true);
+    EXPECT_EQ(::GetFocus(), field);
+    tab(true);
+    EXPECT_EQ(::GetFocus(), note);
+    dlg.DestroyWindow();
 }
 
 TEST_F(ComboBoxClassTest, OutOfRangeIndexClearsTheSelection)
@@ -140,8 +162,14 @@ TEST_F(ComboBoxClassTest, OutOfRangeIndexClearsTheSelection)
     dlg.m_index = 9;
     ASSERT_TRUE(dlg.CreateIndirect(Template()));
     EXPECT_EQ(dlg.m_pick.GetCurSel(), CB_ERR);
+    CString text;
+    dlg.m_pick.GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
     EXPECT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_index, -1);
+    dlg.m_pick.SetCurSel(1);
+    dlg.m_pick.GetWindowText(text);
+    EXPECT_STREQ("Line In", text);
     dlg.m_pick.SetCurSel(2);
     EXPECT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_index, 2);

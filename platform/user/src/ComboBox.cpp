@@ -1053,6 +1053,8 @@ void OnFieldMouseDown(HWND combo, ComboState& s, int x, int y)
         return;
     s.tracking = true;
     Open(combo, s);
+    if (!IsWindow(combo))
+        return;
     if (!s.dropped)
         s.tracking = false;
     RedrawField(combo);
@@ -1168,8 +1170,11 @@ static LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ENABLE:
-        if (!wParam && s->dropped)
+        if (!wParam && s->dropped) {
             Close(hwnd, *s, false, kNoChoice);
+            if (!IsWindow(hwnd))
+                return 0;
+        }
         if (s->edit)
             EnableWindow(s->edit, static_cast<BOOL>(wParam));
         RedrawField(hwnd);
@@ -1178,7 +1183,8 @@ static LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         if (s->edit) {
             SetFocus(s->edit);
-            SelectAllText(*s);
+            if (IsWindow(hwnd))
+                SelectAllText(*s);
             return 0;
         }
         GotFocus(hwnd, *s);

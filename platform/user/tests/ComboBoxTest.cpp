@@ -432,6 +432,53 @@ TEST_F(ComboBoxTest, TypingInTheDropDownFieldTellsTheParentAndDropsTheSelection)
     EXPECT_EQ(Notices(cb, true), (std::vector<WORD>{CBN_KILLFOCUS}));
 }
 
+// A parent may destroy the combo in answer to any notice.
+TEST_F(ComboBoxTest, ParentDestroyingTheComboInANoticeIsSafe)
+{
+    struct Case {
+        WORD when;
+        void (*act)(HWND cb, HWND other);
+    } cases[] = {
+        {CBN_DROPDOWN, [](HWND cb, HWND) { PlatClickWindow(cb, 140, 8, PLAT_BUTTON_LEFT); }}, // the button
+        {CBN_SELENDOK,
+         [](HWND cb, HWND) {
+             SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+             PlatClickWindow(OpenList(), 20, ItemPoint(cb, 1).y, PLAT_BUTTON_LEFT);
+         }},
+        {CBN_SELENDOK, [](HWND, HWND) { PlatPressKey(VK_DOWN); }},
+        {CBN_SELENDCANCEL,
+         [](HWND cb, HWND other) {
+             SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+             SetFocus(other);
+         }},
+        {CBN_SETFOCUS, [](HWND cb, HWND) { SetFocus(cb); }},
+        {CBN_EDITCHANGE, [](HWND, HWND) { PlatTypeText("x"); }},
+    };
+    for (DWORD style : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(style) + " at " + std::to_string(c.when));
+            HWND cb = Combo(style);
+            AddAll(cb, {"one", "two"});
+            if (c.when != CBN_SETFOCUS)
+                SetFocus(cb);
+            WORD when = c.when;
+            Recorder::Get().On(parent_, [cb, when](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
+                if (msg == WM_COMMAND && HIWORD(wParam) == when && IsWindow(cb))
+                    DestroyWindow(cb);
+                return false;
+            });
+            c.act(cb, other_);
+            PlatPumpMessages();
+            EXPECT_EQ(IsWindow(cb), style == CBS_DROPDOWNLIST && when == CBN_EDITCHANGE);
+            EXPECT_EQ(OpenList(), nullptr);
+            Recorder::Get().On(parent_, nullptr);
+            if (IsWindow(cb))
+                DestroyWindow(cb);
+            SetFocus(nullptr);
+        }
+    }
+}
+
 TEST_F(ComboBoxTest, DropDownListHasNoTextFieldToEdit)
 {
     HWND cb = Combo(CBS_DROPDOWNLIST);
