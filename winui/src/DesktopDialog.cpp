@@ -77,20 +77,7 @@ BOOL CDesktopDialog::OnEraseBkgnd(CDC*)
     return TRUE; // the picture covers everything
 }
 
-void CDesktopDialog::OnLButtonDown(UINT flags, CPoint point)
-{
-    if (mTracking && !mRubberBand) {
-        mRubberBand = new (std::nothrow) CObviousDragIndicator(m_hWnd);
-        if (mRubberBand) {
-            CPoint screen = point;
-            ClientToScreen(&screen);
-            mRubberBand->Drag(static_cast<short>(screen.x), static_cast<short>(screen.y));
-        }
-    }
-    CDialog::OnLButtonDown(flags, point);
-}
-
-void CDesktopDialog::OnMouseMove(UINT, CPoint point)
+void CDesktopDialog::DragTo(CPoint point)
 {
     if (!mRubberBand)
         return;
@@ -98,12 +85,25 @@ void CDesktopDialog::OnMouseMove(UINT, CPoint point)
     mRubberBand->Drag(static_cast<short>(point.x), static_cast<short>(point.y));
 }
 
+void CDesktopDialog::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (mTracking && !mRubberBand) {
+        mRubberBand = new (std::nothrow) CObviousDragIndicator(m_hWnd);
+        DragTo(point);
+    }
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CDesktopDialog::OnMouseMove(UINT, CPoint point)
+{
+    DragTo(point);
+}
+
 void CDesktopDialog::OnLButtonUp(UINT flags, CPoint point)
 {
     CDialog::OnLButtonUp(flags, point);
     if (mRubberBand) {
-        ClientToScreen(&point);
-        mRubberBand->Drag(static_cast<short>(point.x), static_cast<short>(point.y));
+        DragTo(point);
         RECT r{0, 0, 0, 0};
         if (mRubberBand->GetDrawRect(r)) {
             mX = static_cast<USHORT>(r.left);

@@ -72,22 +72,23 @@ void CWindowPicker::OnLButtonDown(UINT flags, CPoint point)
     CTooltipWindow::OnLButtonDown(flags, point);
 }
 
+void CWindowPicker::DragAt(CPoint point)
+{
+    ClientToScreen(&point);
+    ProcessDrag(point);
+}
+
 void CWindowPicker::OnMouseMove(UINT flags, CPoint point)
 {
-    if (mOutline) {
-        CPoint screen = point;
-        ClientToScreen(&screen);
-        ProcessDrag(screen);
-    }
+    if (mOutline)
+        DragAt(point);
     CTooltipWindow::OnMouseMove(flags, point);
 }
 
 void CWindowPicker::OnLButtonUp(UINT flags, CPoint point)
 {
     if (mOutline) {
-        CPoint screen = point;
-        ClientToScreen(&screen);
-        ProcessDrag(screen);
+        DragAt(point);
         Reset();
         ::ReleaseCapture();
         mTracking = false;

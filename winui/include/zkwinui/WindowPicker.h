@@ -38,6 +38,9 @@ public:
     void OnPaint();
 
 protected:
+    // ProcessDrag at a point of the client area.
+    void DragAt(CPoint point);
+
     HICON mIcon;
     HCURSOR mDragCursor;
     HCURSOR mPreviousCursor;
