@@ -2,6 +2,8 @@
 
 #include "zkwinui/Cursors.h"
 
+#include "ToolkitModule.h"
+
 #include <new>
 
 BEGIN_MESSAGE_MAP(CDesktopDialog, CDialog)
@@ -16,6 +18,13 @@ CDesktopDialog::CDesktopDialog(CWnd* parent)
     : CDialog(IDD, parent), mSelectCursor(nullptr), mTracking(false), mRubberBand(nullptr), mX(0), mY(0), mWidth(0),
       mHeight(0), mCaptured(false)
 {
+    // The template is the toolkit's own, wherever the class library looks.
+    LPCTSTR name = MAKEINTRESOURCEA(IDD);
+    HINSTANCE module = ToolkitResourceHandle(name, RT_DIALOG);
+    HRSRC found = ::FindResourceA(module, name, RT_DIALOG);
+    HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    if (loaded)
+        InitModalIndirect(static_cast<LPCDLGTEMPLATE>(::LockResource(loaded)), parent);
 }
 
 CDesktopDialog::~CDesktopDialog()
