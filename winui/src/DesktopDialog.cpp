@@ -2,6 +2,8 @@
 
 #include "zkwinui/Cursors.h"
 
+#include "ToolkitModule.h"
+
 #include <new>
 
 BEGIN_MESSAGE_MAP(CDesktopDialog, CDialog)
@@ -16,6 +18,13 @@ CDesktopDialog::CDesktopDialog(CWnd* parent)
     : CDialog(IDD, parent), mSelectCursor(nullptr), mTracking(false), mRubberBand(nullptr), mX(0), mY(0), mWidth(0),
       mHeight(0), mCaptured(false)
 {
+    // The template is the toolkit's own, wherever the class library looks.
+    LPCTSTR name = MAKEINTRESOURCEA(IDD);
+    HINSTANCE module = ToolkitResourceHandle(name, RT_DIALOG);
+    HRSRC found = ::FindResourceA(module, name, RT_DIALOG);
+    HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    if (loaded)
+        InitModalIndirect(static_cast<LPCDLGTEMPLATE>(::LockResource(loaded)), parent);
 }
 
 CDesktopDialog::~CDesktopDialog()
@@ -77,20 +86,7 @@ BOOL CDesktopDialog::OnEraseBkgnd(CDC*)
     return TRUE; // the picture covers everything
 }
 
-void CDesktopDialog::OnLButtonDown(UINT flags, CPoint point)
-{
-    if (mTracking && !mRubberBand) {
-        mRubberBand = new (std::nothrow) CObviousDragIndicator(m_hWnd);
-        if (mRubberBand) {
-            CPoint screen = point;
-            ClientToScreen(&screen);
-            mRubberBand->Drag(static_cast<short>(screen.x), static_cast<short>(screen.y));
-        }
-    }
-    CDialog::OnLButtonDown(flags, point);
-}
-
-void CDesktopDialog::OnMouseMove(UINT, CPoint point)
+void CDesktopDialog::DragTo(CPoint point)
 {
     if (!mRubberBand)
         return;
@@ -98,12 +94,25 @@ void CDesktopDialog::OnMouseMove(UINT, CPoint point)
     mRubberBand->Drag(static_cast<short>(point.x), static_cast<short>(point.y));
 }
 
+void CDesktopDialog::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (mTracking && !mRubberBand) {
+        mRubberBand = new (std::nothrow) CObviousDragIndicator(m_hWnd);
+        DragTo(point);
+    }
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CDesktopDialog::OnMouseMove(UINT, CPoint point)
+{
+    DragTo(point);
+}
+
 void CDesktopDialog::OnLButtonUp(UINT flags, CPoint point)
 {
     CDialog::OnLButtonUp(flags, point);
     if (mRubberBand) {
-        ClientToScreen(&point);
-        mRubberBand->Drag(static_cast<short>(point.x), static_cast<short>(point.y));
+        DragTo(point);
         RECT r{0, 0, 0, 0};
         if (mRubberBand->GetDrawRect(r)) {
             mX = static_cast<USHORT>(r.left);

@@ -32,35 +32,33 @@ void CDesktopDrag::Reset()
     mRubberBand = nullptr;
 }
 
+void CDesktopDrag::DragTo(CPoint point)
+{
+    if (!mRubberBand)
+        return;
+    ClientToScreen(&point);
+    mRubberBand->Drag(static_cast<short>(point.x), static_cast<short>(point.y));
+}
+
 void CDesktopDrag::OnLButtonDown(UINT flags, CPoint point)
 {
     if (mTracking && !mRubberBand) {
         mRubberBand = new (std::nothrow) CObviousDragIndicator(::GetDesktopWindow());
-        if (mRubberBand) {
-            CPoint screen = point;
-            ClientToScreen(&screen);
-            mRubberBand->Drag(static_cast<short>(screen.x), static_cast<short>(screen.y));
-        }
+        DragTo(point);
     }
     CWnd::OnLButtonDown(flags, point);
 }
 
 void CDesktopDrag::OnMouseMove(UINT flags, CPoint point)
 {
-    if (mRubberBand) {
-        CPoint screen = point;
-        ClientToScreen(&screen);
-        mRubberBand->Drag(static_cast<short>(screen.x), static_cast<short>(screen.y));
-    }
+    DragTo(point);
     CWnd::OnMouseMove(flags, point);
 }
 
 void CDesktopDrag::OnLButtonUp(UINT flags, CPoint point)
 {
     if (mRubberBand) {
-        CPoint screen = point;
-        ClientToScreen(&screen);
-        mRubberBand->Drag(static_cast<short>(screen.x), static_cast<short>(screen.y));
+        DragTo(point);
         Reset();
         ::ReleaseCapture();
         mTracking = false;

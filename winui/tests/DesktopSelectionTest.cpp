@@ -4,7 +4,6 @@
 #include "zkwinui/DesktopDialog.h"
 #include "zkwinui/DesktopDrag.h"
 
-#include "ResourceSupport.h"
 #include "WindowTestSupport.h"
 
 #include <vector>
@@ -62,7 +61,6 @@ protected:
         return CRect(d.GetX(), d.GetY(), d.GetX() + d.GetWidth(), d.GetY() + d.GetHeight());
     }
 
-    ToolkitResources mResources;
     Script mScript;
     PLATDIALOGHOOK mOldHook = nullptr;
     LONG mScreenWidth = 0, mScreenHeight = 0;

@@ -59,13 +59,29 @@ TEST(DrawingUtilsTest, RectanglesAreInclusive)
     UDrawingUtils::FillRect(canvas.Dc(), nullptr, kRed);
 }
 
+// A canvas with a red pen and a blue brush selected.
+class ArrowCanvas : public Canvas {
+public:
+    ArrowCanvas() : Canvas(32, 32), mPen(PS_SOLID, 1, kRed), mBrush(kBlue)
+    {
+        mOldPen = ::SelectObject(Dc()->m_hDC, mPen.m_hObject);
+        mOldBrush = ::SelectObject(Dc()->m_hDC, mBrush.m_hObject);
+    }
+    ~ArrowCanvas()
+    {
+        ::SelectObject(Dc()->m_hDC, mOldPen);
+        ::SelectObject(Dc()->m_hDC, mOldBrush);
+    }
+
+private:
+    CPen mPen;
+    CBrush mBrush;
+    HGDIOBJ mOldPen, mOldBrush;
+};
+
 TEST(DrawingUtilsTest, ArrowHeadSitsOnTheEndPoint)
 {
-    Canvas canvas(32, 32);
-    CPen pen(PS_SOLID, 1, kRed);
-    CBrush brush(kBlue);
-    CPen* oldPen = canvas.Dc()->SelectObject(&pen);
-    CBrush* oldBrush = canvas.Dc()->SelectObject(&brush);
+    ArrowCanvas canvas;
     // Along the x axis: corners (20, 10), (12, 14) and (12, 6).
     POINT from{0, 10}, to{20, 10};
     UDrawingUtils::LineWithArrow(canvas.Dc(), from, to, 8);
@@ -76,17 +92,11 @@ TEST(DrawingUtilsTest, ArrowHeadSitsOnTheEndPoint)
     EXPECT_EQ(canvas.At(18, 13), kWhite); // beyond the slanted side
     EXPECT_EQ(canvas.At(11, 10), kRed);
     EXPECT_EQ(canvas.At(11, 12), kWhite);
-    canvas.Dc()->SelectObject(oldPen);
-    canvas.Dc()->SelectObject(oldBrush);
 }
 
 TEST(DrawingUtilsTest, ArrowOffsetsAreTruncatedTowardZero)
 {
-    Canvas canvas(32, 32);
-    CPen pen(PS_SOLID, 1, kRed);
-    CBrush brush(kBlue);
-    CPen* oldPen = canvas.Dc()->SelectObject(&pen);
-    CBrush* oldBrush = canvas.Dc()->SelectObject(&brush);
+    ArrowCanvas canvas;
     // At 45 degrees with size 9 (half 4): offsets (-9, 4) and (-9, -4)
     // rotate to (-9.19, -3.54) and (-3.54, -9.19): corners (11, 17), (17, 11).
     POINT from{0, 0}, to{20, 20};
@@ -95,8 +105,6 @@ TEST(DrawingUtilsTest, ArrowOffsetsAreTruncatedTowardZero)
     EXPECT_EQ(canvas.At(17, 11), kRed);
     EXPECT_EQ(canvas.At(10, 17), kWhite);
     EXPECT_EQ(canvas.At(17, 10), kWhite);
-    canvas.Dc()->SelectObject(oldPen);
-    canvas.Dc()->SelectObject(oldBrush);
 }
 
 TEST(DrawingUtilsTest, BitmapIsDrawnCentred)

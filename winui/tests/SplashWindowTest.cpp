@@ -2,7 +2,6 @@
 #include "zkwinui/SplashWindow.h"
 #include "zkwinui/PlainFrame.h"
 
-#include "ResourceSupport.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,6 @@ protected:
     }
     static HWND FindSplash() { return ::FindWindowA(nullptr, "Splash"); }
 
-    ToolkitResources mResources;
     TempFolder mFolder;
 };
 

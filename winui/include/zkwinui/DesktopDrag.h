@@ -24,6 +24,9 @@ public:
     void OnLButtonUp(UINT flags, CPoint point);
 
 protected:
+    // The rubber band to a point of the client area.
+    void DragTo(CPoint point);
+
     bool mTracking;
     CObviousDragIndicator* mRubberBand;
 
