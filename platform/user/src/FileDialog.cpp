@@ -154,24 +154,14 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 
 std::string NormalizePath(const std::string& path)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts)
-        out += "/" + p;
+    DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return "/";
+    std::string out(size, '\0');
+    DWORD length = GetFullPathNameA(path.c_str(), size, out.data(), nullptr);
+    out.resize(length < size ? length : 0);
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
     return out.empty() ? "/" : out;
 }
 
