@@ -20,8 +20,8 @@ struct EmptyTemplate {
 #pragma pack(pop)
 
 constexpr short kWidth = 280;
-constexpr short kHeight = 194;
-constexpr short kHeightReadOnly = 208;
+constexpr short kHeight = 178;
+constexpr short kHeightReadOnly = 192;
 
 struct Entry {
     std::string name;
@@ -269,19 +269,18 @@ void OnInit(State& s)
     Make(d, "Button", s.session->save ? "&Save" : "&Open", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 220, 139,
          53, 14);
     Make(d, "Static", "Files of &type:", SS_LEFT, -1, 7, 158, 50, 8);
-    Make(d, "ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_GROUP, cmb1, 60, 156, 150, 32);
+    Make(d, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, cmb1, 60, 156, 150, 100);
     Make(d, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL, 220, 156, 53, 14);
     if (readOnlyBox) {
-        Make(d, "Button", "Open as &read-only", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, chx1, 60, 193, 110, 10);
+        Make(d, "Button", "Open as &read-only", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, chx1, 60, 176, 110, 10);
         CheckDlgButton(d, chx1, (ofn->Flags & OFN_READONLY) ? BST_CHECKED : BST_UNCHECKED);
     }
     SendMessageA(d, DM_SETDEFID, IDOK, 0);
 
     HWND chooser = GetDlgItem(d, cmb1);
     for (const Filter& f : s.filters)
-        SendMessageA(chooser, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.text.c_str()));
-    SendMessageA(chooser, LB_SETCURSEL, static_cast<WPARAM>(s.filter), 0);
-    SendMessageA(chooser, LB_SETTOPINDEX, static_cast<WPARAM>(s.filter), 0);
+        SendMessageA(chooser, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.text.c_str()));
+    SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(s.filter), 0);
 
     // The first folder and name.
     std::string name = s.session->initial;
@@ -353,8 +352,8 @@ INT_PTR Proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
             Open(*s, ParentFolder(s->folder));
         } else if (id == lst1) {
             OnListNotice(*s, code);
-        } else if (id == cmb1 && code == LBN_SELCHANGE) {
-            int sel = static_cast<int>(SendDlgItemMessageA(dialog, cmb1, LB_GETCURSEL, 0, 0));
+        } else if (id == cmb1 && code == CBN_SELCHANGE) {
+            int sel = static_cast<int>(SendDlgItemMessageA(dialog, cmb1, CB_GETCURSEL, 0, 0));
             if (sel >= 0 && static_cast<size_t>(sel) < s->filters.size()) {
                 s->filter = sel;
                 s->typedPattern.clear();

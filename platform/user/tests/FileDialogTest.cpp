@@ -51,6 +51,19 @@ std::vector<std::string> ListItems(HWND dialog, int id)
     return out;
 }
 
+std::vector<std::string> ComboItems(HWND dialog, int id)
+{
+    std::vector<std::string> out;
+    HWND combo = GetDlgItem(dialog, id);
+    int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[512] = {};
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
 // Puts a name in the name field and presses OK, at once.
 void Choose(HWND dialog, const char* name)
 {
@@ -119,8 +132,8 @@ TEST_F(FileDialogTest, ListsSubfoldersFirstThenTheFilesOfTheFilterSortedWithoutC
     gScript = [&](HWND d) {
         lookIn = ItemText(d, edt2);
         shown = ListItems(d, lst1);
-        EXPECT_EQ(ListItems(d, cmb1), (std::vector<std::string>{"Audio", "Text (*.txt)", "All Files"}));
-        EXPECT_EQ(SendDlgItemMessageA(d, cmb1, LB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(ComboItems(d, cmb1), (std::vector<std::string>{"Audio", "Text (*.txt)", "All Files"}));
+        EXPECT_EQ(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0), 0);
         // The user picks the second filter with the keyboard.
         SetFocus(GetDlgItem(d, cmb1));
         PlatPressKey(VK_DOWN);
