@@ -4,9 +4,10 @@
 // Up button, a list of its sub-folders ("name/", first) and of the files
 // that match the chosen filter (case-insensitive patterns such as
 // "*.mp3;*.wav"), each sorted without regard to case, the file name field,
-// the filter chooser, OK and Cancel, and for opening without
+// the filter chooser (a drop-down list), OK and Cancel, and for opening without
 // OFN_HIDEREADONLY an "Open as read-only" box (OFN_READONLY in and out).
-// Paths are POSIX paths.
+// Paths are POSIX paths; names starting with '.' are hidden unless
+// OFN_FORCESHOWHIDDEN.
 //
 // - lpstrFilter holds description/pattern pairs, each NUL-terminated, the
 //   whole ending in a second NUL. nFilterIndex is 1-based in and out; 0 or
