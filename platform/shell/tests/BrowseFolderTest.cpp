@@ -166,7 +166,13 @@ TEST_F(BrowseFolderTest, ListEntriesChooseAndOpenFolders)
 {
     std::vector<std::string> inA;
     BOOL refused = TRUE;
+    BOOL byList = FALSE;
+    std::string chosenByList;
     gScript = [&](HWND d) {
+        PIDLIST_ABSOLUTE c = ILCreateFromPathA((root_ + "/c").c_str());
+        byList = static_cast<BOOL>(SendMessageA(d, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(c)));
+        ILFree(c);
+        chosenByList = Selected(d);
         refused = static_cast<BOOL>(SendMessageA(d, BFFM_SETSELECTIONA, TRUE,
                                                  reinterpret_cast<LPARAM>((root_ + "/file.txt").c_str())));
         HWND list = GetDlgItem(d, PLAT_BROWSE_LIST);
@@ -183,6 +189,8 @@ TEST_F(BrowseFolderTest, ListEntriesChooseAndOpenFolders)
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&info_);
     ASSERT_NE(pidl, nullptr);
     EXPECT_FALSE(refused);
+    EXPECT_TRUE(byList);
+    EXPECT_EQ(chosenByList, "c");
     EXPECT_EQ(inA, (std::vector<std::string>{"..", "inner"}));
     EXPECT_EQ(PathOf(pidl), root_);
     EXPECT_EQ(calls_.changes.back(), root_);
