@@ -21,3 +21,4 @@
 #include "plat/user/listbox.h"
 #include "plat/user/combobox.h"
 #include "plat/user/commctrl.h"
+#include "plat/user/commdlg.h"
