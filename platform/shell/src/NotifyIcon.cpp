@@ -1,6 +1,8 @@
 // The table of notification-area icons.
 #include "plat/shell/notifyicon.h"
 
+#include "TrayDisplay.h"
+
 #include "plat/kernel/error.h"
 #include "plat/user/message.h"
 #include "plat/user/window.h"
@@ -79,52 +81,73 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data)
         return FALSE;
     }
     size_t size = std::min<size_t>(data->cbSize, sizeof(NOTIFYICONDATAA));
-    std::lock_guard<std::mutex> lock(IconLock());
-    auto it = FindLocked(data->hWnd, data->uID);
-    bool exists = it != Icons().end();
-    switch (message) {
-    case NIM_ADD: {
-        if (exists)
+    PlatNotifyIcon shown{};
+    {
+        std::lock_guard<std::mutex> lock(IconLock());
+        auto it = FindLocked(data->hWnd, data->uID);
+        bool exists = it != Icons().end();
+        switch (message) {
+        case NIM_ADD: {
+            if (exists)
+                return FALSE;
+            PlatNotifyIcon icon{};
+            icon.hWnd = data->hWnd;
+            icon.uID = data->uID;
+            Apply(icon, *data, size);
+            Icons().push_back(icon);
+            shown = icon;
+            break;
+        }
+        case NIM_MODIFY:
+            if (!exists)
+                return FALSE;
+            Apply(*it, *data, size);
+            shown = *it;
+            break;
+        case NIM_DELETE:
+            if (!exists)
+                return FALSE;
+            Icons().erase(it);
+            break;
+        case NIM_SETFOCUS:
+            return exists ? TRUE : FALSE;
+        case NIM_SETVERSION:
+            if (!exists || !Holds(size, offsetof(NOTIFYICONDATAA, uVersion), sizeof(UINT)))
+                return FALSE;
+            it->uVersion = data->uVersion;
+            return TRUE;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
-        PlatNotifyIcon icon{};
-        icon.hWnd = data->hWnd;
-        icon.uID = data->uID;
-        Apply(icon, *data, size);
-        Icons().push_back(icon);
-        return TRUE;
+        }
     }
-    case NIM_MODIFY:
-        if (!exists)
-            return FALSE;
-        Apply(*it, *data, size);
-        return TRUE;
-    case NIM_DELETE:
-        if (!exists)
-            return FALSE;
-        Icons().erase(it);
-        return TRUE;
-    case NIM_SETFOCUS:
-        return exists ? TRUE : FALSE;
-    case NIM_SETVERSION:
-        if (!exists || !Holds(size, offsetof(NOTIFYICONDATAA, uVersion), sizeof(UINT)))
-            return FALSE;
-        it->uVersion = data->uVersion;
-        return TRUE;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    // The display is told with the table's lock released.
+    if (message == NIM_DELETE || (shown.dwState & NIS_HIDDEN))
+        platshell::TrayRemove(data->hWnd, data->uID);
+    else
+        platshell::TrayShow(shown.hWnd, shown.uID, (shown.uFlags & NIF_MESSAGE) ? shown.uCallbackMessage : 0,
+                            shown.hIcon);
+    return TRUE;
 }
 
 int PlatGetNotifyIcons(PlatNotifyIcon* icons, int max)
 {
-    std::lock_guard<std::mutex> lock(IconLock());
-    auto& all = Icons();
-    all.erase(std::remove_if(all.begin(), all.end(), [](const PlatNotifyIcon& i) { return !IsWindow(i.hWnd); }),
-              all.end());
-    for (int i = 0; icons && i < max && i < static_cast<int>(all.size()); ++i)
-        icons[i] = all[static_cast<size_t>(i)];
-    return static_cast<int>(all.size());
+    std::vector<PlatNotifyIcon> dead;
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> lock(IconLock());
+        auto& all = Icons();
+        auto gone = std::stable_partition(all.begin(), all.end(),
+                                          [](const PlatNotifyIcon& i) { return IsWindow(i.hWnd) != FALSE; });
+        dead.assign(gone, all.end());
+        all.erase(gone, all.end());
+        for (int i = 0; icons && i < max && i < static_cast<int>(all.size()); ++i)
+            icons[i] = all[static_cast<size_t>(i)];
+        count = static_cast<int>(all.size());
+    }
+    for (const PlatNotifyIcon& icon : dead)
+        platshell::TrayRemove(icon.hWnd, icon.uID);
+    return count;
 }
 
 BOOL PlatClickNotifyIcon(HWND hwnd, UINT id, UINT mouseMessage)
@@ -145,7 +168,10 @@ BOOL PlatClickNotifyIcon(HWND hwnd, UINT id, UINT mouseMessage)
 
 void PlatResetNotifyIcons()
 {
-    std::lock_guard<std::mutex> lock(IconLock());
-    Icons().clear();
+    {
+        std::lock_guard<std::mutex> lock(IconLock());
+        Icons().clear();
+    }
+    platshell::TrayCloseAll();
 }
 }

@@ -1,5 +1,6 @@
 #include "plat/shell.h"
 #include "plat/user.h"
+#include "plat/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -173,3 +174,181 @@ TEST_F(NotifyIconTest, IconsOfDestroyedWindowsGo)
 }
 
 }  // namespace
+
+#ifdef PLATSHELL_HAVE_X11
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "XvfbServer.h"
+
+namespace {
+
+// A private X server with a stand-in system tray that owns the tray
+// selection, takes the dock requests and embeds the icons it is asked to.
+class NotifyIconX11Test : public NotifyIconTest {
+protected:
+    void SetUp() override
+    {
+        display_ = server_.Start("320x240x24");
+        if (display_.empty())
+            GTEST_SKIP() << server_.Why();
+        setenv("DISPLAY", display_.c_str(), 1);
+        ASSERT_TRUE(PlatUseX11Display(display_.c_str()));
+        NotifyIconTest::SetUp();
+        tray_ = XOpenDisplay(display_.c_str());
+        ASSERT_NE(tray_, nullptr);
+        ::Window root = DefaultRootWindow(tray_);
+        trayWindow_ = XCreateSimpleWindow(tray_, root, 0, 0, 100, 40, 0, 0, 0);
+        XSelectInput(tray_, trayWindow_, SubstructureNotifyMask);
+        XMapWindow(tray_, trayWindow_);
+        XSetSelectionOwner(tray_, XInternAtom(tray_, "_NET_SYSTEM_TRAY_S0", False), trayWindow_, CurrentTime);
+        XSync(tray_, False);
+    }
+    void TearDown() override
+    {
+        if (display_.empty())
+            return;
+        NotifyIconTest::TearDown(); // closes the icons' connection
+        if (tray_)
+            XCloseDisplay(tray_);
+        PlatCloseX11Display();
+        server_.Stop();
+    }
+
+    // Waits up to two seconds for an event of the stand-in tray.
+    bool TrayEvent(int type, XEvent* e)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            if (XCheckTypedEvent(tray_, type, e))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    bool Within2s(const std::function<bool()>& done)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            PlatWaitForQueue(10, QS_ALLINPUT);
+            PlatPumpMessages();
+        }
+        return true;
+    }
+
+    unsigned long Pixel(::Window w, int x, int y)
+    {
+        XImage* image = XGetImage(tray_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return p;
+    }
+
+    void Press(::Window w, unsigned button, bool down)
+    {
+        XEvent e;
+        memset(&e, 0, sizeof e);
+        e.xbutton.type = down ? ButtonPress : ButtonRelease;
+        e.xbutton.window = w;
+        e.xbutton.root = DefaultRootWindow(tray_);
+        e.xbutton.button = button;
+        e.xbutton.x = 5;
+        e.xbutton.y = 5;
+        e.xbutton.x_root = 205;
+        e.xbutton.y_root = 15;
+        e.xbutton.time = 1000;
+        e.xbutton.same_screen = True;
+        XSendEvent(tray_, w, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
+        XFlush(tray_);
+    }
+
+    XvfbServer server_;
+    std::string display_;
+    Display* tray_ = nullptr;
+    ::Window trayWindow_ = 0;
+};
+
+// A 16 x 16 icon of one opaque colour.
+HICON SolidIcon(COLORREF color)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = 16;
+    bmi.bmiHeader.biHeight = -16;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP colorBits = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* px = static_cast<DWORD*>(bits);
+    for (int i = 0; i < 256; ++i)
+        px[i] = 0xFF000000u | (static_cast<DWORD>(GetRValue(color)) << 16) |
+                (static_cast<DWORD>(GetGValue(color)) << 8) | GetBValue(color);
+    BYTE zeros[32] = {};
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, zeros);
+    ICONINFO info{TRUE, 0, 0, mask, colorBits};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(colorBits);
+    return icon;
+}
+
+TEST_F(NotifyIconX11Test, IconDocksShowsAndTakesClicks)
+{
+    HICON red = SolidIcon(RGB(255, 0, 0));
+    ASSERT_NE(red, nullptr);
+    NOTIFYICONDATAA d = Record("tip", red);
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &d));
+
+    XEvent e;
+    Atom opcode = XInternAtom(tray_, "_NET_SYSTEM_TRAY_OPCODE", False);
+    ASSERT_TRUE(TrayEvent(ClientMessage, &e)) << "no dock request";
+    EXPECT_EQ(e.xclient.message_type, opcode);
+    EXPECT_EQ(e.xclient.data.l[1], 0); // the dock request
+    ::Window icon = static_cast<::Window>(e.xclient.data.l[2]);
+    ASSERT_NE(icon, 0u);
+
+    XReparentWindow(tray_, icon, trayWindow_, 0, 0);
+    XMapWindow(tray_, icon);
+    XSync(tray_, False);
+    EXPECT_TRUE(Within2s([&] { return Pixel(icon, 12, 12) == 0xFF0000; })) << std::hex << Pixel(icon, 12, 12);
+
+    // A change of icon is drawn.
+    HICON blue = SolidIcon(RGB(0, 0, 255));
+    NOTIFYICONDATAA m = Record("tip", blue);
+    m.uFlags = NIF_ICON;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &m));
+    EXPECT_TRUE(Within2s([&] { return Pixel(icon, 12, 12) == 0x0000FF; }));
+
+    Press(icon, Button3, true);
+    Press(icon, Button3, false);
+    ASSERT_TRUE(Within2s([&] { return gCallbacks.size() >= 2; }));
+    EXPECT_EQ(gCallbacks[0].wParam, 100u);
+    EXPECT_EQ(gCallbacks[0].lParam, static_cast<LPARAM>(WM_RBUTTONDOWN));
+    EXPECT_EQ(gCallbacks[1].lParam, static_cast<LPARAM>(WM_RBUTTONUP));
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 205); // a menu opened by the click appears where it was
+    EXPECT_EQ(at.y, 15);
+
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &d));
+    bool destroyed = false;
+    while (!destroyed && TrayEvent(DestroyNotify, &e))
+        destroyed = e.xdestroywindow.window == icon;
+    EXPECT_TRUE(destroyed);
+    DestroyIcon(red);
+    DestroyIcon(blue);
+}
+
+} // namespace
+
+#endif

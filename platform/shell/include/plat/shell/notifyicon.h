@@ -7,9 +7,9 @@
 // tip); a size that covers the whole 128-byte tip takes the long tip. Larger
 // sizes are read up to the full record.
 //
-// No display shows the icons yet: under X11 they are kept and not drawn.
-// Tests read the table with PlatGetNotifyIcons and click with
-// PlatClickNotifyIcon.
+// Under the X11 display the icons are docked in the system tray (see
+// platform/shell/README.md); headless they are only kept. Tests read the
+// table with PlatGetNotifyIcons and click with PlatClickNotifyIcon.
 #pragma once
 
 #include "plat/kernel/types.h"
@@ -104,7 +104,7 @@ PLATSHELL_API int PlatGetNotifyIcons(PlatNotifyIcon* icons, int max);
 // the mouse message, such as WM_RBUTTONUP); FALSE when there is no such
 // icon or it has no callback message.
 PLATSHELL_API BOOL PlatClickNotifyIcon(HWND hwnd, UINT id, UINT mouseMessage);
-// Forgets every icon.
+// Forgets every icon (and closes the tray's display connection).
 PLATSHELL_API void PlatResetNotifyIcons();
 }
 
