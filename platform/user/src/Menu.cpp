@@ -139,6 +139,23 @@ bool FindItemLocked(HMENU h, UINT item, bool byPosition, Place* place)
     return true;
 }
 
+// Runs `use` on the item under the table's lock; `failed` when there is
+// no such item.
+template <class R, class F>
+R WithItem(HMENU menu, UINT item, bool byPosition, R failed, F use)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    Place place;
+    if (!FindItemLocked(menu, item, byPosition, &place))
+        return failed;
+    return use(place);
+}
+
+void EraseLocked(const Place& place)
+{
+    place.menu->items.erase(place.menu->items.begin() + static_cast<std::ptrdiff_t>(place.index));
+}
+
 // Whether `target` is `from` or lies somewhere below it.
 bool ReachesLocked(HMENU from, HMENU target, int depth)
 {
@@ -198,27 +215,37 @@ bool ItemFromFlagsLocked(HMENU menu, UINT flags, UINT_PTR newItem, LPCSTR text, 
     return true;
 }
 
-bool InsertLocked(HMENU h, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text)
+// Where a new item goes: before the item at `position` (by position, or
+// the item with that id, in whatever submenu holds it); at the end of the
+// menu for a position past the last or an id not found.
+bool InsertionPointLocked(HMENU h, UINT position, bool byPosition, Place* place)
 {
     Menu* m = FindOrFailLocked(h);
     if (!m)
         return false;
-    size_t at = m->items.size();
-    Menu* into = m;
-    if (flags & MF_BYPOSITION) {
+    *place = Place{m, m->items.size()};
+    if (byPosition) {
         if (position < m->items.size())
-            at = position;
+            place->index = position;
     } else if (position != kNoItem) {
-        Place place;
-        if (FindByCommandLocked(m, position, 0, &place)) {
-            into = place.menu;
-            at = place.index;
-        }
+        FindByCommandLocked(m, position, 0, place);
     }
+    return true;
+}
+
+void InsertAtLocked(const Place& place, Item&& item)
+{
+    place.menu->items.insert(place.menu->items.begin() + static_cast<std::ptrdiff_t>(place.index), std::move(item));
+}
+
+bool InsertLocked(HMENU h, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text)
+{
+    Place place;
     Item item;
-    if (!ItemFromFlagsLocked(into->self, flags, newItem, text, &item))
+    if (!InsertionPointLocked(h, position, (flags & MF_BYPOSITION) != 0, &place) ||
+        !ItemFromFlagsLocked(place.menu->self, flags, newItem, text, &item))
         return false;
-    into->items.insert(into->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    InsertAtLocked(place, std::move(item));
     return true;
 }
 
@@ -248,9 +275,13 @@ UINT FlagsOf(const Item& item)
     return flags;
 }
 
-bool InfoSizeOk(UINT cbSize)
+// A record of the full size or of the size before hbmpItem.
+bool InfoOk(const MENUITEMINFOA* info)
 {
-    return cbSize == sizeof(MENUITEMINFOA) || cbSize == offsetof(MENUITEMINFOA, hbmpItem);
+    if (info && (info->cbSize == sizeof(MENUITEMINFOA) || info->cbSize == offsetof(MENUITEMINFOA, hbmpItem)))
+        return true;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
 }
 
 // Applies MENUITEMINFO fields to an item.
@@ -494,153 +525,121 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR
 
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, position, (flags & MF_BYPOSITION) != 0, &place))
-        return FALSE;
-    Item item;
-    if (!ItemFromFlagsLocked(place.menu->self, flags, newItem, text, &item))
-        return FALSE;
-    HMENU old = place.item()->sub;
-    item.data = place.item()->data;
-    *place.item() = std::move(item);
-    if (old && old != place.item()->sub)
-        DestroyLocked(old, 0);
-    return TRUE;
+    return WithItem(menu, position, (flags & MF_BYPOSITION) != 0, FALSE, [&](const Place& place) {
+        Item item;
+        if (!ItemFromFlagsLocked(place.menu->self, flags, newItem, text, &item))
+            return FALSE;
+        HMENU old = place.item()->sub;
+        item.data = place.item()->data;
+        *place.item() = std::move(item);
+        if (old && old != place.item()->sub)
+            DestroyLocked(old, 0);
+        return TRUE;
+    });
 }
 
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, position, (flags & MF_BYPOSITION) != 0, &place))
-        return FALSE;
-    place.menu->items.erase(place.menu->items.begin() + static_cast<std::ptrdiff_t>(place.index));
-    return TRUE;
+    return WithItem(menu, position, (flags & MF_BYPOSITION) != 0, FALSE, [](const Place& place) {
+        EraseLocked(place);
+        return TRUE;
+    });
 }
 
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, position, (flags & MF_BYPOSITION) != 0, &place))
-        return FALSE;
-    HMENU sub = place.item()->sub;
-    place.menu->items.erase(place.menu->items.begin() + static_cast<std::ptrdiff_t>(place.index));
-    if (sub)
-        DestroyLocked(sub, 0);
-    return TRUE;
+    return WithItem(menu, position, (flags & MF_BYPOSITION) != 0, FALSE, [](const Place& place) {
+        HMENU sub = place.item()->sub;
+        EraseLocked(place);
+        if (sub)
+            DestroyLocked(sub, 0);
+        return TRUE;
+    });
 }
 
 BOOL InsertMenuItemA(HMENU menu, UINT position, BOOL byPosition, LPCMENUITEMINFOA info)
 {
-    if (!info || !InfoSizeOk(info->cbSize)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!InfoOk(info))
         return FALSE;
-    }
     std::lock_guard<std::mutex> lock(Lock());
-    Menu* m = FindOrFailLocked(menu);
-    if (!m)
-        return FALSE;
-    Menu* into = m;
-    size_t at = m->items.size();
-    if (byPosition) {
-        if (position < m->items.size())
-            at = position;
-    } else {
-        Place place;
-        if (FindByCommandLocked(m, position, 0, &place)) {
-            into = place.menu;
-            at = place.index;
-        }
-    }
+    Place place;
     Item item;
-    if (!ApplyInfoLocked(into->self, &item, *info))
+    if (!InsertionPointLocked(menu, position, byPosition != FALSE, &place) ||
+        !ApplyInfoLocked(place.menu->self, &item, *info))
         return FALSE;
-    into->items.insert(into->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    InsertAtLocked(place, std::move(item));
     return TRUE;
 }
 
 BOOL GetMenuItemInfoA(HMENU menu, UINT position, BOOL byPosition, LPMENUITEMINFOA info)
 {
-    if (!info || !InfoSizeOk(info->cbSize)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!InfoOk(info))
         return FALSE;
-    }
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, position, byPosition != FALSE, &place))
-        return FALSE;
-    const Item& item = *place.item();
-    UINT mask = info->fMask;
-    if (mask & (MIIM_TYPE | MIIM_FTYPE))
-        info->fType = item.type;
-    if (mask & MIIM_STATE)
-        info->fState = item.state;
-    if (mask & MIIM_ID)
-        info->wID = item.id;
-    if (mask & MIIM_SUBMENU)
-        info->hSubMenu = item.sub;
-    if (mask & MIIM_DATA)
-        info->dwItemData = item.data;
-    if (mask & MIIM_CHECKMARKS) {
-        info->hbmpChecked = item.checked;
-        info->hbmpUnchecked = item.unchecked;
-    }
-    if ((mask & MIIM_BITMAP) && info->cbSize == sizeof(MENUITEMINFOA))
-        info->hbmpItem = item.bitmap;
-    bool wantsText = (mask & MIIM_STRING) ||
-                     ((mask & MIIM_TYPE) && !(item.type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)));
-    if ((mask & MIIM_TYPE) && (item.type & MFT_BITMAP))
-        info->dwTypeData = reinterpret_cast<LPSTR>(item.bitmap);
-    if (wantsText) {
-        if (!info->dwTypeData || info->cch == 0)
-            info->cch = static_cast<UINT>(item.text.size());
-        else
-            info->cch = static_cast<UINT>(CopyText(item.text, info->dwTypeData, static_cast<int>(info->cch)));
-    }
-    return TRUE;
+    return WithItem(menu, position, byPosition != FALSE, FALSE, [info](const Place& place) {
+        const Item& item = *place.item();
+        UINT mask = info->fMask;
+        if (mask & (MIIM_TYPE | MIIM_FTYPE))
+            info->fType = item.type;
+        if (mask & MIIM_STATE)
+            info->fState = item.state;
+        if (mask & MIIM_ID)
+            info->wID = item.id;
+        if (mask & MIIM_SUBMENU)
+            info->hSubMenu = item.sub;
+        if (mask & MIIM_DATA)
+            info->dwItemData = item.data;
+        if (mask & MIIM_CHECKMARKS) {
+            info->hbmpChecked = item.checked;
+            info->hbmpUnchecked = item.unchecked;
+        }
+        if ((mask & MIIM_BITMAP) && info->cbSize == sizeof(MENUITEMINFOA))
+            info->hbmpItem = item.bitmap;
+        bool wantsText = (mask & MIIM_STRING) ||
+                         ((mask & MIIM_TYPE) && !(item.type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)));
+        if ((mask & MIIM_TYPE) && (item.type & MFT_BITMAP))
+            info->dwTypeData = reinterpret_cast<LPSTR>(item.bitmap);
+        if (wantsText) {
+            if (!info->dwTypeData || info->cch == 0)
+                info->cch = static_cast<UINT>(item.text.size());
+            else
+                info->cch = static_cast<UINT>(CopyText(item.text, info->dwTypeData, static_cast<int>(info->cch)));
+        }
+        return TRUE;
+    });
 }
 
 BOOL SetMenuItemInfoA(HMENU menu, UINT position, BOOL byPosition, LPCMENUITEMINFOA info)
 {
-    if (!info || !InfoSizeOk(info->cbSize)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!InfoOk(info))
         return FALSE;
-    }
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, position, byPosition != FALSE, &place))
-        return FALSE;
-    Item changed = *place.item();
-    if (!ApplyInfoLocked(place.menu->self, &changed, *info))
-        return FALSE;
-    *place.item() = std::move(changed);
-    return TRUE;
+    return WithItem(menu, position, byPosition != FALSE, FALSE, [info](const Place& place) {
+        Item changed = *place.item();
+        if (!ApplyInfoLocked(place.menu->self, &changed, *info))
+            return FALSE;
+        *place.item() = std::move(changed);
+        return TRUE;
+    });
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, item, (check & MF_BYPOSITION) != 0, &place))
-        return static_cast<DWORD>(-1);
-    UINT& state = place.item()->state;
-    DWORD old = state & MF_CHECKED;
-    state = (state & ~static_cast<UINT>(MF_CHECKED)) | (check & MF_CHECKED);
-    return old;
+    return WithItem(menu, item, (check & MF_BYPOSITION) != 0, static_cast<DWORD>(-1), [check](const Place& place) {
+        UINT& state = place.item()->state;
+        DWORD old = state & MF_CHECKED;
+        state = (state & ~static_cast<UINT>(MF_CHECKED)) | (check & MF_CHECKED);
+        return old;
+    });
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, item, (enable & MF_BYPOSITION) != 0, &place))
-        return -1;
-    UINT& state = place.item()->state;
-    UINT old = state & (MF_GRAYED | MF_DISABLED);
-    state = (state & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-    return static_cast<BOOL>(old);
+    constexpr UINT kEnableBits = MF_GRAYED | MF_DISABLED;
+    return WithItem(menu, item, (enable & MF_BYPOSITION) != 0, -1, [enable](const Place& place) {
+        UINT& state = place.item()->state;
+        UINT old = state & kEnableBits;
+        state = (state & ~kEnableBits) | (enable & kEnableBits);
+        return static_cast<BOOL>(old);
+    });
 }
 
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags)
@@ -674,18 +673,15 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, item, (flags & MF_BYPOSITION) != 0, &place))
-        return kNoItem;
-    const Item& it = *place.item();
-    UINT state = FlagsOf(it);
-    if (it.sub) {
+    return WithItem(menu, item, (flags & MF_BYPOSITION) != 0, kNoItem, [](const Place& place) {
+        const Item& it = *place.item();
+        UINT state = FlagsOf(it);
+        if (!it.sub)
+            return state;
         Menu* sub = FindLocked(it.sub);
         UINT count = sub ? static_cast<UINT>(sub->items.size()) : 0;
         return ((count & 0xFF) << 8) | (state & 0xFF);
-    }
-    return state;
+    });
 }
 
 int GetMenuItemCount(HMENU menu)
@@ -707,14 +703,10 @@ UINT GetMenuItemID(HMENU menu, int position)
 
 int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int max, UINT flags)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    Place place;
-    if (!FindItemLocked(menu, item, (flags & MF_BYPOSITION) != 0, &place)) {
-        if (text && max > 0)
-            text[0] = 0;
-        return 0;
-    }
-    return CopyText(place.item()->text, text, max);
+    if (text && max > 0)
+        text[0] = 0;
+    return WithItem(menu, item, (flags & MF_BYPOSITION) != 0, 0,
+                    [&](const Place& place) { return CopyText(place.item()->text, text, max); });
 }
 
 HMENU GetSubMenu(HMENU menu, int position)
