@@ -23,3 +23,4 @@
 #include "plat/afx/CommonControls.h"
 #include "plat/afx/FileDialog.h"
 #include "plat/afx/RichEditCtrl.h"
+#include "plat/afx/Menu.h"

@@ -5,3 +5,4 @@
 #include "plat/shell/execute.h"
 #include "plat/shell/drop.h"
 #include "plat/shell/browse.h"
+#include "plat/shell/notifyicon.h"

@@ -22,3 +22,4 @@
 #include "plat/user/combobox.h"
 #include "plat/user/commctrl.h"
 #include "plat/user/commdlg.h"
+#include "plat/user/menu.h"
