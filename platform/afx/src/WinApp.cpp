@@ -1,6 +1,7 @@
 #include "plat/afx/WinApp.h"
 
 #include "plat/afx/DC.h"
+#include "plat/afx/Menu.h"
 #include "WndState.h"
 
 #include <dlfcn.h>
@@ -123,6 +124,7 @@ BOOL AfxUnlockTempMaps()
     CWnd::DeleteTempMap();
     CDC::DeleteTempMap();
     CGdiObject::DeleteTempMap();
+    CMenu::DeleteTempMap();
     return TRUE;
 }
 

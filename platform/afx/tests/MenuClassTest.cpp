@@ -68,11 +68,11 @@ TEST(MenuClassTest, LoadsFromTheResourceModule)
         ASSERT_TRUE(menu.LoadMenu(IDR_MAIN));
         EXPECT_EQ(menu.GetMenuItemCount(), 2u);
         CString text;
-        menu.GetMenuString(ID_FILE_OPEN, text, MF_BYCOMMAND);
+        menu.GetMenuString(IDM_FILE_OPEN, text, MF_BYCOMMAND);
         EXPECT_STREQ(text, "&Open...\tCtrl+O");
-        EXPECT_EQ(menu.CheckMenuItem(ID_VIEW_BIG, MF_BYCOMMAND | MF_UNCHECKED), static_cast<UINT>(MF_CHECKED));
-        EXPECT_EQ(menu.EnableMenuItem(ID_VIEW_BIG, MF_BYCOMMAND | MF_ENABLED), static_cast<UINT>(MF_GRAYED));
-        EXPECT_EQ(menu.GetMenuState(ID_VIEW_BIG, MF_BYCOMMAND), static_cast<UINT>(MF_ENABLED));
+        EXPECT_EQ(menu.CheckMenuItem(IDM_VIEW_BIG, MF_BYCOMMAND | MF_UNCHECKED), static_cast<UINT>(MF_CHECKED));
+        EXPECT_EQ(menu.EnableMenuItem(IDM_VIEW_BIG, MF_BYCOMMAND | MF_ENABLED), static_cast<UINT>(MF_GRAYED));
+        EXPECT_EQ(menu.GetMenuState(IDM_VIEW_BIG, MF_BYCOMMAND), static_cast<UINT>(MF_ENABLED));
 
         CMenu missing;
         EXPECT_FALSE(missing.LoadMenu(12345));
