@@ -840,8 +840,14 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
     DWORD next = show ? (style | bits) : (style & ~bits);
     if (next == style)
         return TRUE;
+    RECT before{}, after{};
+    GetClientRect(hwnd, &before);
     SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(next));
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The window keeps its size but its client area changes with the bar.
+    GetClientRect(hwnd, &after);
+    if (IsWindow(hwnd) && (after.right != before.right || after.bottom != before.bottom))
+        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right, after.bottom));
     return TRUE;
 }
 

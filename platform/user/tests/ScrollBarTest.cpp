@@ -99,10 +99,14 @@ TEST_F(ScrollBarTest, BarWithNothingToScrollGoesUnlessAskedToStayDisabled)
     GetClientRect(w, &rc);
     EXPECT_EQ(rc.right, 200 - 17);
 
+    Recorder::Get().Clear();
     Set(w, SB_VERT, 0, 9, 10, 0); // the page shows everything
     EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
     GetClientRect(w, &rc);
     EXPECT_EQ(rc.right, 200);
+    std::vector<Received> sized = Recorder::Get().Only({WM_SIZE}, w);
+    ASSERT_EQ(sized.size(), 1u); // the client area grew
+    EXPECT_EQ(sized[0].lParam, MAKELPARAM(200, 200));
 
     Set(w, SB_VERT, 0, 99, 10, 0); // something to scroll again
     EXPECT_TRUE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
