@@ -344,8 +344,10 @@ void KeepCaretVisibleMulti(HWND hwnd, EditState& s)
     FontDc dc(hwnd, s);
     int x = XOf(dc.get(), s, static_cast<size_t>(line), s.caret);
     int room = Room(hwnd);
+    // Leftwards the view goes back to the line starts when the caret fits
+    // there, else a third of the width past the caret.
     if (x < s.xOffset)
-        s.xOffset = std::max(0, x - room / 3);
+        s.xOffset = x < room ? 0 : x - room / 3;
     else if (x > s.xOffset + room)
         s.xOffset = x - room * 2 / 3;
 }

@@ -564,6 +564,36 @@ TEST_F(EditMultiLineTest, VerticalScrollBarFollowsTheViewAndScrollsIt)
     EXPECT_EQ(First(e), 0);
 }
 
+TEST_F(EditMultiLineTest, SidewaysScrollingFollowsTheCaretAndTheBar)
+{
+    HWND e = Edit("short\r\na line far longer than the control is wide", WS_HSCROLL | ES_AUTOVSCROLL, 10, 4);
+    EXPECT_EQ(GetScrollPos(e, SB_HORZ), 0);
+    SendMessageA(e, EM_SETSEL, 7, 7);
+    Key(e, VK_END);
+    int scrolled = GetScrollPos(e, SB_HORZ);
+    EXPECT_GT(scrolled, 30 * charWidth_); // the end of the long line is in view
+    Key(e, VK_UP); // the short line's end lies left of the view
+    EXPECT_EQ(Caret(e), 5);
+    EXPECT_EQ(GetScrollPos(e, SB_HORZ), 0);
+    SendMessageA(e, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(GetScrollPos(e, SB_HORZ), charWidth_);
+    SendMessageA(e, WM_HSCROLL, SB_RIGHT, 0);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(e, SB_HORZ, &si));
+    EXPECT_EQ(si.nPos, si.nMax - static_cast<int>(si.nPage) + 1); // as far as the bar goes
+    EXPECT_GE(si.nPos, scrolled);
+    EXPECT_TRUE(SendMessageA(e, EM_LINESCROLL, static_cast<WPARAM>(-1000), 0));
+    EXPECT_EQ(GetScrollPos(e, SB_HORZ), 0);
+
+    // The wheel scrolls three lines a notch.
+    HWND tall = Edit(Numbered(20).c_str(), ES_AUTOVSCROLL | ES_AUTOHSCROLL, 10, 4);
+    SendMessageA(tall, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(First(tall), 3);
+    EXPECT_EQ(Notices(EN_VSCROLL), 1);
+    SendMessageA(tall, WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+    EXPECT_EQ(First(tall), 0);
+}
+
 TEST_F(EditMultiLineTest, SingleLineAnswersTheLineMessagesAsOneLine)
 {
     HWND e = CreateWindowExA(0, WC_EDITA, "one\r\ntwo", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24,
