@@ -24,3 +24,4 @@
 #include "plat/afx/FileDialog.h"
 #include "plat/afx/RichEditCtrl.h"
 #include "plat/afx/Menu.h"
+#include "plat/afx/ScrollBar.h"

@@ -23,3 +23,4 @@
 #include "plat/user/commctrl.h"
 #include "plat/user/commdlg.h"
 #include "plat/user/menu.h"
+#include "plat/user/scrollbar.h"
