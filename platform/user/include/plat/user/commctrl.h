@@ -313,6 +313,15 @@ typedef TCHITTESTINFO TC_HITTESTINFO;
 #define TCN_SELCHANGE (TCN_FIRST - 1)
 #define TCN_SELCHANGING (TCN_FIRST - 2)
 
+#pragma pack(push, 1)
+struct NMTCKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+#pragma pack(pop)
+typedef NMTCKEYDOWN TC_KEYDOWN;
+
 // ----------------------------------------------------------------- tooltip
 
 #define TOOLTIPS_CLASSA "tooltips_class32"
