@@ -769,9 +769,10 @@ LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_NCCREATE) {
         if (!CreateState<TooltipState>(hwnd))
             return FALSE;
-        // Always a popup, whatever the caller gave.
-        LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-        SetWindowLongA(hwnd, GWL_STYLE, (style & ~static_cast<LONG>(WS_CHILD | WS_VISIBLE)) | static_cast<LONG>(WS_POPUP));
+        // Always a bare popup, whatever the caller gave: the frame is drawn
+        // in the client area.
+        DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | (style & (0xFFFF | WS_DISABLED))));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     TooltipState* s = StateOf(hwnd);
