@@ -19,3 +19,5 @@
 #include "plat/afx/WinApp.h"
 #include "plat/afx/Dialog.h"
 #include "plat/afx/Controls.h"
+#include "plat/afx/ListCtrl.h"
+#include "plat/afx/IPAddressCtrl.h"
