@@ -20,5 +20,6 @@
 #include "plat/user/edit.h"
 #include "plat/user/listbox.h"
 #include "plat/user/combobox.h"
+#include "plat/user/scrollbar.h"
 #include "plat/user/listview.h"
 #include "plat/user/ipaddress.h"
