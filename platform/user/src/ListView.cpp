@@ -1,7 +1,7 @@
 // The "SysListView32" class in report view: items with sub-item texts,
 // columns kept in a header control, selection and focus by mouse and keys,
-// check boxes, sorting, scrolling with a bar of its own, custom drawing and
-// the notices to the parent.
+// check boxes, sorting, scrolling with the window's scroll bars, custom
+// drawing and the notices to the parent.
 #include "ControlsInternal.h"
 #include "ListViewInternal.h"
 #include "plat/user/listview.h"
@@ -10,18 +10,6 @@
 #include <string>
 #include <vector>
 
-#ifndef SB_LINEUP
-#define SB_LINEUP 0
-#define SB_LINEDOWN 1
-#define SB_PAGEUP 2
-#define SB_PAGEDOWN 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_BOTTOM 7
-#define SB_ENDSCROLL 8
-#endif
-
 namespace platctl {
 namespace {
 
@@ -29,11 +17,9 @@ constexpr int kLabelMargin = 2; // text inset of the first column
 constexpr int kCellMargin = 6;  // text inset of the other columns
 constexpr int kCheckWidth = 16; // room of a check box before the label
 constexpr int kCheckSize = 13;
-constexpr int kBarWidth = 16;      // the bar drawn inside the client area
-constexpr int kNcBarWidth = 17;    // the WS_VSCROLL strip
-constexpr int kMinThumb = 8;
-constexpr int kTextBuffer = 260;   // what LVN_GETDISPINFO gets to write into
+constexpr int kTextBuffer = 260; // what LVN_GETDISPINFO gets to write into
 constexpr int kWheelLines = 3;
+constexpr int kLineWidth = 10; // a horizontal scroll by a line
 
 struct Cell {
     std::string text;
@@ -68,10 +54,10 @@ struct ListState {
     UINT callbackMask = 0;
     int mark = -1; // the selection anchor of Shift
     int top = 0;   // the first row shown
+    int xScroll = 0; // pixels scrolled to the left
     int itemHeight = 16;
     int fontHeight = 13;
-    bool dragging = false; // the bar's thumb is held
-    int dragOffset = 0;
+    bool inBars = false; // the scroll bars are being set
 };
 
 ListState* Get(HWND hwnd)
@@ -156,9 +142,16 @@ int HeaderHeight(HWND hwnd, const ListState& s)
     return rc.bottom - rc.top;
 }
 
-// The rows' area: the client area below the header, less the bar drawn
-// inside it.
-RECT RowsArea(HWND hwnd, const ListState& s, bool* innerBar = nullptr);
+// The rows' area: the client area below the header.
+RECT RowsArea(HWND hwnd, const ListState& s)
+{
+    RECT area;
+    GetClientRect(hwnd, &area);
+    area.top += HeaderHeight(hwnd, s);
+    if (area.bottom < area.top)
+        area.bottom = area.top;
+    return area;
+}
 
 int PerPage(HWND hwnd, const ListState& s)
 {
@@ -173,33 +166,6 @@ int PageStep(HWND hwnd, const ListState& s)
     return page > 1 ? page : 1;
 }
 
-bool Scrollable(HWND hwnd, const ListState& s)
-{
-    RECT client;
-    GetClientRect(hwnd, &client);
-    int height = client.bottom - client.top - HeaderHeight(hwnd, s);
-    int page = height / (s.itemHeight > 0 ? s.itemHeight : 1);
-    return Count(s) > page;
-}
-
-RECT RowsArea(HWND hwnd, const ListState& s, bool* innerBar)
-{
-    RECT area;
-    GetClientRect(hwnd, &area);
-    area.top += HeaderHeight(hwnd, s);
-    DWORD style = Style(hwnd);
-    bool inner = !(style & WS_VSCROLL) && !(style & LVS_NOSCROLL) && Scrollable(hwnd, s);
-    if (inner)
-        area.right -= kBarWidth;
-    if (area.right < area.left)
-        area.right = area.left;
-    if (area.bottom < area.top)
-        area.bottom = area.top;
-    if (innerBar)
-        *innerBar = inner;
-    return area;
-}
-
 void ClampTop(HWND hwnd, ListState& s)
 {
     int maxTop = Count(s) - PageStep(hwnd, s);
@@ -207,6 +173,12 @@ void ClampTop(HWND hwnd, ListState& s)
         s.top = maxTop;
     if (s.top < 0)
         s.top = 0;
+    RECT area = RowsArea(hwnd, s);
+    int maxX = TotalWidth(s) - (area.right - area.left);
+    if (s.xScroll > maxX)
+        s.xScroll = maxX;
+    if (s.xScroll < 0)
+        s.xScroll = 0;
 }
 
 RECT RowRect(HWND hwnd, const ListState& s, int i)
@@ -214,7 +186,7 @@ RECT RowRect(HWND hwnd, const ListState& s, int i)
     RECT area = RowsArea(hwnd, s);
     int y = area.top + (i - s.top) * s.itemHeight;
     int width = TotalWidth(s);
-    return RECT{0, y, width, y + s.itemHeight};
+    return RECT{-s.xScroll, y, width - s.xScroll, y + s.itemHeight};
 }
 
 bool HasCheckBoxes(const ListState& s)
@@ -482,26 +454,50 @@ void ToggleCheck(HWND hwnd, int i)
     SetState(hwnd, i, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
 }
 
+
+void Layout(HWND hwnd, ListState& s);
+void UpdateBars(HWND hwnd);
+void HScroll(HWND hwnd, ListState& s, UINT code, int pos);
+
+// Scrolls to a first row and a horizontal offset.
+void ScrollTo(HWND hwnd, ListState& s, int top, int x)
+{
+    int oldTop = s.top;
+    int oldX = s.xScroll;
+    s.top = top;
+    s.xScroll = x;
+    ClampTop(hwnd, s);
+    if (s.xScroll != oldX)
+        Layout(hwnd, s);
+    if (s.top != oldTop || s.xScroll != oldX) {
+        Redraw(hwnd);
+        UpdateBars(hwnd);
+    }
+}
+
+void ScrollTo(HWND hwnd, ListState& s, int top)
+{
+    ScrollTo(hwnd, s, top, s.xScroll);
+}
+
 void EnsureVisible(HWND hwnd, ListState& s, int i)
 {
     if (!ValidItem(s, i))
         return;
     int page = PageStep(hwnd, s);
-    if (i < s.top)
-        s.top = i;
-    else if (i >= s.top + page)
-        s.top = i - page + 1;
-    ClampTop(hwnd, s);
-    Redraw(hwnd);
+    int top = s.top;
+    if (i < top)
+        top = i;
+    else if (i >= top + page)
+        top = i - page + 1;
+    ScrollTo(hwnd, s, top);
 }
 
-void ScrollTo(HWND hwnd, ListState& s, int top)
+// The content changed: the bars follow and everything is drawn again.
+void Changed(HWND hwnd)
 {
-    int old = s.top;
-    s.top = top;
-    ClampTop(hwnd, s);
-    if (s.top != old)
-        Redraw(hwnd);
+    Redraw(hwnd);
+    UpdateBars(hwnd);
 }
 
 // Hit testing.
@@ -530,7 +526,7 @@ UINT HitTest(HWND hwnd, const ListState& s, POINT pt, int* item, int* sub, bool 
     if (row >= Count(s))
         return LVHT_NOWHERE;
     int column = -1;
-    int x = 0;
+    int x = -s.xScroll;
     for (int c = 0; c < ColumnCount(s); ++c) {
         int w = ColumnWidth(s, c);
         if (pt.x >= x && pt.x < x + w) {
@@ -539,7 +535,7 @@ UINT HitTest(HWND hwnd, const ListState& s, POINT pt, int* item, int* sub, bool 
         }
         x += w;
     }
-    if (ColumnCount(s) == 0 && pt.x >= 0)
+    if (ColumnCount(s) == 0 && pt.x >= -s.xScroll)
         column = 0;
     if (column < 0)
         return LVHT_NOWHERE;
@@ -548,7 +544,7 @@ UINT HitTest(HWND hwnd, const ListState& s, POINT pt, int* item, int* sub, bool 
         return LVHT_NOWHERE;
     *item = row;
     *sub = ColumnCount(s) ? s.columns[static_cast<size_t>(column)].subItem : 0;
-    if (column == 0 && HasCheckBoxes(s) && pt.x < kCheckWidth)
+    if (column == 0 && HasCheckBoxes(s) && pt.x + s.xScroll < kCheckWidth)
         return LVHT_ONITEMSTATEICON;
     return LVHT_ONITEMLABEL;
 }
@@ -649,13 +645,13 @@ void DrawRow(HWND hwnd, HDC hdc, int i, const RECT& row, const RECT& area, bool 
     if (!s)
         return;
     HGDIOBJ font = SelectObject(hdc, ControlFont(s->font));
-    int x = 0;
+    int x = -s->xScroll;
     RECT label{};
     for (int c = 0; c < columns; ++c) {
-        int width = ColumnCount(*s) ? ColumnWidth(*s, c) : area.right;
+        int width = ColumnCount(*s) ? ColumnWidth(*s, c) : area.right + s->xScroll;
         RECT cell{x, row.top, x + width, row.bottom};
         x += width;
-        if (width <= 0 || cell.left >= area.right)
+        if (width <= 0 || cell.left >= area.right || cell.right <= area.left)
             continue;
         Colors colors = itemColors;
         if (itemAnswer & CDRF_NOTIFYSUBITEMDRAW) {
@@ -713,107 +709,17 @@ void DrawRow(HWND hwnd, HDC hdc, int i, const RECT& row, const RECT& area, bool 
 void DrawGridLines(HWND hwnd, HDC hdc, const ListState& s, const RECT& area)
 {
     COLORREF line = GetSysColor(COLOR_BTNFACE);
-    int x = 0;
+    int x = -s.xScroll;
     for (int c = 0; c < ColumnCount(s); ++c) {
         x += ColumnWidth(s, c);
         if (x - 1 >= area.right)
             break;
         FillColor(hdc, RECT{x - 1, area.top, x, area.bottom}, line);
     }
-    int right = TotalWidth(s) < area.right ? TotalWidth(s) : area.right;
+    int right = TotalWidth(s) - s.xScroll < area.right ? TotalWidth(s) - s.xScroll : area.right;
     for (int y = area.top + s.itemHeight - 1; y < area.bottom; y += s.itemHeight)
         FillColor(hdc, RECT{area.left, y, right, y + 1}, line);
     (void)hwnd;
-}
-
-// The bar: its trough in client coordinates (the WS_VSCROLL strip lies
-// right of the client area) and the thumb within it.
-struct Bar {
-    bool shown = false;
-    bool nonClient = false;
-    int top = 0;
-    int bottom = 0;
-    int thumbTop = 0;
-    int thumbBottom = 0;
-    bool active = false;
-};
-
-Bar BarOf(HWND hwnd, const ListState& s)
-{
-    Bar bar;
-    RECT client;
-    GetClientRect(hwnd, &client);
-    bool inner = false;
-    RECT area = RowsArea(hwnd, s, &inner);
-    if (Style(hwnd) & WS_VSCROLL) {
-        bar.shown = bar.nonClient = true;
-        bar.top = client.top;
-        bar.bottom = client.bottom;
-    } else if (inner) {
-        bar.shown = true;
-        bar.top = area.top;
-        bar.bottom = area.bottom;
-    } else {
-        return bar;
-    }
-    int n = Count(s);
-    int page = PerPage(hwnd, s);
-    int length = bar.bottom - bar.top;
-    bar.active = n > page && page > 0 && length > kMinThumb;
-    if (!bar.active)
-        return bar;
-    int thumb = length * page / n;
-    if (thumb < kMinThumb)
-        thumb = kMinThumb;
-    int range = n - page;
-    bar.thumbTop = bar.top + (length - thumb) * s.top / range;
-    bar.thumbBottom = bar.thumbTop + thumb;
-    return bar;
-}
-
-void DrawBar(HDC hdc, const Bar& bar, int left, int right)
-{
-    RECT trough{left, bar.top, right, bar.bottom};
-    FillColor(hdc, trough, GetSysColor(COLOR_SCROLLBAR));
-    if (!bar.active)
-        return;
-    RECT thumb{left, bar.thumbTop, right, bar.thumbBottom};
-    FillRect(hdc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT);
-}
-
-// The border and the WS_VSCROLL / WS_HSCROLL strips, in the window DC.
-void DrawNonClient(HWND hwnd, const ListState& s)
-{
-    DrawControlBorder(hwnd);
-    DWORD style = Style(hwnd);
-    if (!(style & (WS_VSCROLL | WS_HSCROLL)))
-        return;
-    HDC hdc = GetWindowDC(hwnd);
-    if (!hdc)
-        return;
-    RECT window;
-    GetWindowRect(hwnd, &window);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    int ox = origin.x - window.left;
-    int oy = origin.y - window.top;
-    RECT client;
-    GetClientRect(hwnd, &client);
-    OffsetViewportOrgEx(hdc, ox, oy, nullptr);
-    if (style & WS_VSCROLL) {
-        Bar bar = BarOf(hwnd, s);
-        DrawBar(hdc, bar, client.right, client.right + kNcBarWidth);
-    }
-    if (style & WS_HSCROLL) {
-        RECT strip{client.left, client.bottom, client.right, client.bottom + kNcBarWidth};
-        FillColor(hdc, strip, GetSysColor(COLOR_SCROLLBAR));
-        if (style & WS_VSCROLL) {
-            RECT corner{client.right, client.bottom, client.right + kNcBarWidth, client.bottom + kNcBarWidth};
-            FillRect(hdc, &corner, GetSysColorBrush(COLOR_BTNFACE));
-        }
-    }
-    ReleaseDC(hwnd, hdc);
 }
 
 void Paint(HWND hwnd, HDC hdc)
@@ -845,12 +751,6 @@ void Paint(HWND hwnd, HDC hdc)
         if (answer & CDRF_NOTIFYPOSTPAINT)
             CustomDraw(hwnd, CDDS_POSTPAINT, hdc, area, -1, 0, 0, 0, nullptr);
     }
-    s = Get(hwnd);
-    if (!s)
-        return;
-    Bar bar = BarOf(hwnd, *s);
-    if (bar.shown && !bar.nonClient)
-        DrawBar(hdc, bar, area.right, area.right + kBarWidth);
 }
 
 // Layout and metrics.
@@ -868,7 +768,50 @@ void Layout(HWND hwnd, ListState& s)
     WINDOWPOS pos{};
     HDLAYOUT layout{&client, &pos};
     SendMessageA(s.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
-    SetWindowPos(s.header, nullptr, pos.x, pos.y, pos.cx, pos.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The header scrolls sideways with the rows.
+    SetWindowPos(s.header, nullptr, pos.x - s.xScroll, pos.y, pos.cx + s.xScroll, pos.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+// Rows by the vertical bar, pixels by the horizontal one. Showing or
+// hiding a bar changes the client area, so the pair is set twice.
+void UpdateBars(HWND hwnd)
+{
+    ListState* s = Get(hwnd);
+    if (!s || s->inBars || (Style(hwnd) & LVS_NOSCROLL))
+        return;
+    s->inBars = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        s = Get(hwnd);
+        if (!s)
+            return;
+        ClampTop(hwnd, *s);
+        SCROLLINFO v{};
+        v.cbSize = sizeof v;
+        v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        v.nMax = Count(*s) > 0 ? Count(*s) - 1 : 0;
+        v.nPage = static_cast<UINT>(PerPage(hwnd, *s));
+        v.nPos = s->top;
+        SetScrollInfo(hwnd, SB_VERT, &v, TRUE);
+        s = Get(hwnd);
+        if (!s)
+            return;
+        ClampTop(hwnd, *s);
+        RECT area = RowsArea(hwnd, *s);
+        SCROLLINFO h{};
+        h.cbSize = sizeof h;
+        h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        h.nMax = TotalWidth(*s) > 0 ? TotalWidth(*s) - 1 : 0;
+        h.nPage = static_cast<UINT>(area.right - area.left);
+        h.nPos = s->xScroll;
+        SetScrollInfo(hwnd, SB_HORZ, &h, TRUE);
+    }
+    s = Get(hwnd);
+    if (!s)
+        return;
+    s->inBars = false;
+    ClampTop(hwnd, *s);
+    Layout(hwnd, *s);
 }
 
 void Measure(HWND hwnd, ListState& s)
@@ -965,7 +908,7 @@ LRESULT InsertItem(HWND hwnd, const LVITEMA* from)
     s->items.insert(s->items.begin() + index, std::move(item));
     if (s->mark >= index)
         ++s->mark;
-    Redraw(hwnd);
+    Changed(hwnd);
     NotifyItem(hwnd, LVN_INSERTITEM, index, 0, 0, 0, 0, param);
     return index;
 }
@@ -977,7 +920,7 @@ void Removed(HWND hwnd, ListState& s, int index)
     else if (s.mark > index)
         --s.mark;
     ClampTop(hwnd, s);
-    Redraw(hwnd);
+    Changed(hwnd);
 }
 
 LRESULT DeleteItem(HWND hwnd, int index)
@@ -1013,7 +956,7 @@ LRESULT DeleteAllItems(HWND hwnd)
     s->items.clear();
     s->mark = -1;
     s->top = 0;
-    Redraw(hwnd);
+    Changed(hwnd);
     return TRUE;
 }
 
@@ -1135,7 +1078,7 @@ LRESULT InsertColumn(HWND hwnd, int index, const LVCOLUMNA* from)
                 item.cells.insert(item.cells.begin() + column.subItem, Cell());
     }
     s->columns.insert(s->columns.begin() + index, column);
-    Redraw(hwnd);
+    Changed(hwnd);
     return index;
 }
 
@@ -1160,7 +1103,7 @@ LRESULT DeleteColumn(HWND hwnd, int index)
         if (item.cells.empty())
             item.cells.resize(1);
     }
-    Redraw(hwnd);
+    Changed(hwnd);
     return TRUE;
 }
 
@@ -1214,7 +1157,7 @@ LRESULT SetColumn(HWND hwnd, int index, const LVCOLUMNA* from)
     }
     if (hd.mask)
         SendMessageA(s->header, HDM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hd));
-    Redraw(hwnd);
+    Changed(hwnd);
     return TRUE;
 }
 
@@ -1245,7 +1188,7 @@ int AutoWidth(HWND hwnd, int index, bool useHeader)
             width = caption;
         if (index == ColumnCount(*s) - 1) {
             RECT area = RowsArea(hwnd, *s);
-            int rest = area.right - ColumnLeft(*s, index);
+            int rest = area.right + s->xScroll - ColumnLeft(*s, index);
             if (rest > width)
                 width = rest;
         }
@@ -1269,7 +1212,7 @@ LRESULT SetColumnWidth(HWND hwnd, int index, int width)
     hd.mask = HDI_WIDTH;
     hd.cxy = width;
     SendMessageA(s->header, HDM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hd));
-    Redraw(hwnd);
+    Changed(hwnd);
     return TRUE;
 }
 
@@ -1402,7 +1345,7 @@ LRESULT ItemRect(HWND hwnd, int i, RECT* rc, int sub, bool subItem)
         *rc = row;
         return TRUE;
     }
-    int left = ColumnCount(*s) ? ColumnLeft(*s, column) : 0;
+    int left = ColumnCount(*s) ? ColumnLeft(*s, column) - s->xScroll : row.left;
     int right = ColumnCount(*s) ? left + ColumnWidth(*s, column) : row.right;
     RECT cell{left, row.top, right, row.bottom};
     int indent = column == 0 ? LabelIndent(*s) : 0;
@@ -1432,36 +1375,6 @@ POINT PointOf(LPARAM lParam)
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
-// A press on the bar (y in client coordinates): on the thumb it starts a
-// drag, above or below it pages.
-void BarPress(HWND hwnd, ListState& s, int y)
-{
-    Bar bar = BarOf(hwnd, s);
-    if (!bar.active)
-        return;
-    if (y >= bar.thumbTop && y < bar.thumbBottom) {
-        s.dragging = true;
-        s.dragOffset = y - bar.thumbTop;
-        SetCapture(hwnd);
-        return;
-    }
-    int page = PageStep(hwnd, s);
-    ScrollTo(hwnd, s, y < bar.thumbTop ? s.top - page : s.top + page);
-}
-
-void BarDrag(HWND hwnd, ListState& s, int y)
-{
-    Bar bar = BarOf(hwnd, s);
-    if (!bar.active)
-        return;
-    int room = (bar.bottom - bar.top) - (bar.thumbBottom - bar.thumbTop);
-    if (room <= 0)
-        return;
-    int range = Count(s) - PerPage(hwnd, s);
-    int pos = y - s.dragOffset - bar.top;
-    ScrollTo(hwnd, s, (pos * range + room / 2) / room);
-}
-
 void MouseDown(HWND hwnd, LPARAM lParam, WPARAM keys, bool right, bool doubleClick)
 {
     if (GetFocus() != hwnd)
@@ -1470,13 +1383,6 @@ void MouseDown(HWND hwnd, LPARAM lParam, WPARAM keys, bool right, bool doubleCli
     if (!s)
         return;
     POINT pt = PointOf(lParam);
-    bool inner = false;
-    RECT area = RowsArea(hwnd, *s, &inner);
-    if (inner && pt.x >= area.right) {
-        if (!right)
-            BarPress(hwnd, *s, pt.y);
-        return;
-    }
     int item = -1, sub = -1;
     UINT hit = HitTest(hwnd, *s, pt, &item, &sub, false);
     bool multi = !(Style(hwnd) & LVS_SINGLESEL);
@@ -1545,6 +1451,10 @@ void KeyDown(HWND hwnd, UINT vk)
             target = cur < bottom ? bottom : cur + page - 1;
         }
         break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        HScroll(hwnd, *s, vk == VK_LEFT ? SB_LINELEFT : SB_LINERIGHT, 0);
+        return;
     case VK_SPACE:
         if (cur < 0)
             return;
@@ -1584,6 +1494,25 @@ void KeyDown(HWND hwnd, UINT vk)
         EnsureVisible(hwnd, *s, target);
 }
 
+void HScroll(HWND hwnd, ListState& s, UINT code, int pos)
+{
+    RECT area = RowsArea(hwnd, s);
+    int page = area.right - area.left;
+    int x = s.xScroll;
+    switch (code) {
+    case SB_LINELEFT: x -= kLineWidth; break;
+    case SB_LINERIGHT: x += kLineWidth; break;
+    case SB_PAGELEFT: x -= page; break;
+    case SB_PAGERIGHT: x += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: x = pos; break;
+    case SB_LEFT: x = 0; break;
+    case SB_RIGHT: x = TotalWidth(s); break;
+    default: return;
+    }
+    ScrollTo(hwnd, s, s.top, x);
+}
+
 void VScroll(HWND hwnd, ListState& s, UINT code, int pos)
 {
     int page = PageStep(hwnd, s);
@@ -1614,7 +1543,7 @@ LRESULT HeaderNotice(HWND hwnd, NMHDR* hdr)
         SetColumnWidth(hwnd, nm->iItem, LVSCW_AUTOSIZE);
         break;
     case HDN_ITEMCHANGEDA:
-        Redraw(hwnd);
+        Changed(hwnd);
         break;
     default: break;
     }
@@ -1632,6 +1561,7 @@ void Create(HWND hwnd, ListState& s)
     s.header = CreateWindowExA(0, WC_HEADERA, "", headerStyle, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
     Measure(hwnd, s);
     Layout(hwnd, s);
+    UpdateBars(hwnd);
 }
 
 } // namespace
@@ -1689,6 +1619,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Layout(hwnd, *s);
             ClampTop(hwnd, *s);
         }
+        UpdateBars(hwnd);
         if (LOWORD(lParam))
             Redraw(hwnd);
         return 0;
@@ -1700,7 +1631,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_STYLECHANGED:
         Layout(hwnd, *s);
         ClampTop(hwnd, *s);
-        Redraw(hwnd);
+        Changed(hwnd);
         break;
     case WM_ERASEBKGND:
         return 1;
@@ -1710,12 +1641,12 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (hdc)
             Paint(hwnd, hdc);
         EndPaint(hwnd, &ps);
-        if ((s = Get(hwnd)) != nullptr)
-            DrawNonClient(hwnd, *s);
+        DrawControlBorder(hwnd);
         return 0;
     }
     case WM_NCPAINT:
-        DrawNonClient(hwnd, *s);
+        DefWindowProcA(hwnd, msg, wParam, lParam); // the scroll bars
+        DrawControlBorder(hwnd);
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
@@ -1731,36 +1662,28 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         MouseDown(hwnd, lParam, wParam, msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK,
                   msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK);
         return 0;
-    case WM_NCLBUTTONDOWN:
-        if (wParam == HTVSCROLL) {
-            POINT pt = PointOf(lParam);
-            ScreenToClient(hwnd, &pt);
-            BarPress(hwnd, *s, pt.y);
-            return 0;
-        }
-        break;
-    case WM_MOUSEMOVE:
-        if (s->dragging)
-            BarDrag(hwnd, *s, PointOf(lParam).y);
-        return 0;
-    case WM_LBUTTONUP:
-        if (s->dragging) {
-            s->dragging = false;
-            ReleaseCapture();
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != hwnd)
-            s->dragging = false;
-        return 0;
     case WM_MOUSEWHEEL: {
         int notches = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
         ScrollTo(hwnd, *s, s->top - notches * kWheelLines);
         return 0;
     }
     case WM_VSCROLL:
-        VScroll(hwnd, *s, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+    case WM_HSCROLL: {
+        // The thumb's place comes whole from the bar while it is dragged.
+        int pos = static_cast<int>(HIWORD(wParam));
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        UINT code = LOWORD(wParam);
+        if ((code == SB_THUMBTRACK || code == SB_THUMBPOSITION) &&
+            GetScrollInfo(hwnd, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, &info))
+            pos = info.nTrackPos;
+        if (msg == WM_VSCROLL)
+            VScroll(hwnd, *s, LOWORD(wParam), pos);
+        else
+            HScroll(hwnd, *s, LOWORD(wParam), pos);
         return 0;
+    }
     case WM_KEYDOWN:
         KeyDown(hwnd, static_cast<UINT>(wParam));
         return 0;
@@ -1785,7 +1708,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         HIMAGELIST old = s->images[wParam];
         s->images[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
         Measure(hwnd, *s);
-        Redraw(hwnd);
+        Changed(hwnd);
         return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETITEMCOUNT: return Count(*s);
@@ -1828,7 +1751,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_SCROLL: {
         int dy = static_cast<int>(lParam);
         int rows = s->itemHeight > 0 ? (dy + (dy >= 0 ? s->itemHeight - 1 : -(s->itemHeight - 1))) / s->itemHeight : 0;
-        ScrollTo(hwnd, *s, s->top + rows);
+        ScrollTo(hwnd, *s, s->top + rows, s->xScroll + index);
         return TRUE;
     }
     case LVM_REDRAWITEMS:
@@ -1906,7 +1829,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                     item.state |= INDEXTOSTATEIMAGEMASK(1);
         Measure(hwnd, *s);
         ClampTop(hwnd, *s);
-        Redraw(hwnd);
+        Changed(hwnd);
         return static_cast<LRESULT>(old);
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return static_cast<LRESULT>(s->exStyle);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,72 @@ TEST_F(IpAddressTest, ClickPicksAFieldAndArrowsCrossThem)
     Key(VK_LEFT); // back into field 2 at its end
     Key(VK_BACK);
     EXPECT_EQ(Address(), static_cast<DWORD>(MAKEIPADDRESS(1, 2, 3, 46)));
+}
+
+} // namespace
+
+namespace {
+
+// A dialog-like window with a report list and an address, as the program's
+// small dialogs show them.
+TEST_F(IpAddressTest, PaintsFourFieldsBesideAReportList)
+{
+    RegisterRecordingClass("ZkFaceWindow", nullptr, GetSysColorBrush(COLOR_BTNFACE));
+    HWND dialog = CreateWindowExA(0, "ZkFaceWindow", "About", WS_POPUP | WS_VISIBLE, 20, 20, 360, 220, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    made_.push_back(dialog);
+    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
+                                10, 10, 340, 130, dialog, nullptr, nullptr, nullptr);
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<char*>("Component");
+    column.cx = 240;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    column.pszText = const_cast<char*>("Version");
+    column.cx = 80;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+    const char* rows[][2] = {{"zkbase.so", "2.3.0.0"},  {"zksystem.so", "2.3.0.0"}, {"zkwinui.so", "2.3.0.1"},
+                             {"zkmedia.so", "2.3.0.0"}, {"zkengine.so", "2.3.0.0"}, {"zktiming.ax", "2.3.0.0"},
+                             {"zkaudiofmt.ax", "2.3.0.0"}, {"zksinks.ax", "2.3.0.0"}};
+    for (int i = 0; i < 8; ++i) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<char*>(rows[i][0]);
+        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        item.iSubItem = 1;
+        item.pszText = const_cast<char*>(rows[i][1]);
+        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    LVITEMA state{};
+    state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    SetFocus(list);
+    HWND ip = CreateWindowExA(0, WC_IPADDRESSA, "", WS_CHILD | WS_VISIBLE, 10, 160, 160, 22, dialog, nullptr,
+                              nullptr, nullptr);
+    SendMessageA(ip, IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 1, 44));
+    UpdateWindow(dialog);
+    PlatPumpMessages();
+    if (const char* out = std::getenv("ZK_SHOT_DIR"))
+        PlatSaveWindowPng(dialog, (std::string(out) + "/report-and-address.png").c_str());
+
+    PlatWindowSurface s{};
+    ASSERT_TRUE(PlatGetWindowSurface(ip, &s));
+    RECT client;
+    GetClientRect(ip, &client);
+    // Each quarter of the field row holds some text.
+    for (int field = 0; field < 4; ++field) {
+        int dark = 0;
+        for (int y = 4; y < client.bottom - 4; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(s.bits + (s.client.y + y) * s.stride);
+            for (int x = field * client.right / 4 + 3; x < (field + 1) * client.right / 4 - 6; ++x)
+                if ((row[s.client.x + x] & 0xFF) < 0x80)
+                    ++dark;
+        }
+        EXPECT_GT(dark, 5) << "field " << field;
+    }
 }
 
 } // namespace

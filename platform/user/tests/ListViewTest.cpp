@@ -711,26 +711,38 @@ TEST_F(ListViewTest, TextCallbacksAskTheParent)
 
 TEST_F(ListViewTest, ScrollingByBarWheelAndEnsureVisibleKeepsTheTopInRange)
 {
+    // The vertical bar shows once the rows do not fit, asked for or not.
     for (DWORD style : {0UL, static_cast<unsigned long>(WS_VSCROLL)}) {
         HWND lv = List(style, 200, 120);
         Column(lv, 0, "Name", 150);
-        for (int i = 0; i < 40; ++i)
+        Add(lv, "row");
+        EXPECT_EQ(GetWindowLongA(lv, GWL_STYLE) & WS_VSCROLL, 0) << "nothing to scroll";
+        for (int i = 1; i < 40; ++i)
             Add(lv, "row");
+        EXPECT_NE(GetWindowLongA(lv, GWL_STYLE) & WS_VSCROLL, 0);
         int page = static_cast<int>(SendMessageA(lv, LVM_GETCOUNTPERPAGE, 0, 0));
         ASSERT_GT(page, 0);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(lv, SB_VERT, &info));
+        EXPECT_EQ(info.nMax, 39);
+        EXPECT_EQ(info.nPage, static_cast<UINT>(page));
+
         EXPECT_TRUE(SendMessageA(lv, LVM_ENSUREVISIBLE, 30, FALSE));
         EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 30 - page + 1);
+        EXPECT_EQ(GetScrollPos(lv, SB_VERT), 30 - page + 1) << "the bar follows";
         EXPECT_TRUE(SendMessageA(lv, LVM_ENSUREVISIBLE, 2, FALSE));
         EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 2);
 
+        // A click low in the bar's trough pages down.
         RECT client;
         GetClientRect(lv, &client);
-        // A click low in the bar pages down; the bar lies right of the rows.
-        int barX = (style & WS_VSCROLL) ? client.right + 8 : client.right - 8;
-        PlatClickWindow(lv, barX, client.bottom - 4, PLAT_BUTTON_LEFT);
+        PlatClickWindow(lv, client.right + 8, client.bottom - 22, PLAT_BUTTON_LEFT);
         PlatPumpMessages();
         EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 2 + page) << "style " << style;
 
+        SetFocus(lv); // the wheel turns the focus window
         PlatWheelWindow(lv, 20, 40, -WHEEL_DELTA);
         PlatPumpMessages();
         EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 5 + page);
@@ -740,6 +752,39 @@ TEST_F(ListViewTest, ScrollingByBarWheelAndEnsureVisibleKeepsTheTopInRange)
         EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 39 - page) << "part of a row scrolls a whole row";
         DestroyWindow(lv);
     }
+}
+
+TEST_F(ListViewTest, WideColumnsScrollSidewaysWithTheHeader)
+{
+    HWND lv = List(0, 200, 120);
+    Column(lv, 0, "Name", 150);
+    Column(lv, 1, "Size", 150);
+    Add(lv, "a", {"1"});
+    EXPECT_NE(GetWindowLongA(lv, GWL_STYLE) & WS_HSCROLL, 0);
+    HWND header = reinterpret_cast<HWND>(SendMessageA(lv, LVM_GETHEADER, 0, 0));
+    POINT before = Cell(lv, 0, 1);
+    SetFocus(lv);
+    PlatPressKey(VK_RIGHT);
+    PlatPumpMessages();
+    int step = before.x - Cell(lv, 0, 1).x;
+    EXPECT_GT(step, 0);
+    RECT placed;
+    GetWindowRect(header, &placed);
+    POINT origin{0, 0};
+    ClientToScreen(lv, &origin);
+    EXPECT_EQ(placed.left - origin.x, -step) << "the header moves with the rows";
+    SendMessageA(lv, WM_HSCROLL, SB_RIGHT, 0);
+    RECT client;
+    GetClientRect(lv, &client);
+    EXPECT_EQ(GetScrollPos(lv, SB_HORZ), 300 - client.right);
+    LVHITTESTINFO info{};
+    info.pt = POINT{client.right - 5, Cell(lv, 0, 1).y};
+    SendMessageA(lv, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.iItem, 0);
+    EXPECT_EQ(info.iSubItem, 1);
+    SendMessageA(lv, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(20, 0));
+    EXPECT_EQ(GetWindowLongA(lv, GWL_STYLE) & WS_HSCROLL, 0) << "all fits again";
+    EXPECT_EQ(Cell(lv, 0, 0).x, 75);
 }
 
 TEST_F(ListViewTest, AutoSizeFitsTheWidestTextAndTheLastColumnFillsTheRest)
