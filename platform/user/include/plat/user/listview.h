@@ -15,9 +15,10 @@
 // - LVN_DELETEALLITEMS answering TRUE asks for no LVN_DELETEITEM per item.
 // - Texts of LPSTR_TEXTCALLBACK, images of I_IMAGECALLBACK and states in the
 //   callback mask are asked for with LVN_GETDISPINFO when drawn or read.
-// - A vertical scroll bar of the list's own (trough and thumb, no arrows)
-//   is drawn in the WS_VSCROLL area; a click in it pages, a drag moves the
-//   thumb. The border (WS_BORDER, WS_EX_CLIENTEDGE) is drawn by the control.
+// - The window's scroll bars scroll it, by rows (vertical) and by pixels
+//   (horizontal, the header moving along); they show as the rows or columns
+//   need them, none with LVS_NOSCROLL. Left and Right scroll sideways. The
+//   border (WS_BORDER, WS_EX_CLIENTEDGE) is drawn by the control.
 // - LVS_EX_CHECKBOXES draws a check box at the start of each row from the
 //   state image (1 unchecked, 2 checked); a click on it or Space toggles it.
 // - NM_CUSTOMDRAW is sent at the pre-paint, item and sub-item stages as the
@@ -47,14 +48,12 @@ struct NMHDR {
 typedef NMHDR* LPNMHDR;
 #endif
 
-#ifndef PLAT_HIMAGELIST_DEFINED
-#define PLAT_HIMAGELIST_DEFINED
-struct _IMAGELIST;
-typedef _IMAGELIST* HIMAGELIST;
-#endif
+// The image list handle, as the common controls' header declares it.
+struct PlatImageList;
+typedef PlatImageList* HIMAGELIST;
 
 #ifndef LPSTR_TEXTCALLBACKA
-#define LPSTR_TEXTCALLBACKA ((LPSTR)(LONG_PTR)-1)
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1)))
 #define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
 #endif
 #ifndef I_IMAGECALLBACK
