@@ -25,3 +25,5 @@
 #include "plat/afx/RichEditCtrl.h"
 #include "plat/afx/Menu.h"
 #include "plat/afx/ScrollBar.h"
+#include "plat/afx/ListCtrl.h"
+#include "plat/afx/IPAddressCtrl.h"

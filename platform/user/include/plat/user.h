@@ -24,3 +24,5 @@
 #include "plat/user/commdlg.h"
 #include "plat/user/menu.h"
 #include "plat/user/scrollbar.h"
+#include "plat/user/listview.h"
+#include "plat/user/ipaddress.h"
