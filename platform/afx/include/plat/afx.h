@@ -19,3 +19,4 @@
 #include "plat/afx/WinApp.h"
 #include "plat/afx/Dialog.h"
 #include "plat/afx/Controls.h"
+#include "plat/afx/Menu.h"

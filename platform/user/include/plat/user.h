@@ -20,3 +20,4 @@
 #include "plat/user/edit.h"
 #include "plat/user/listbox.h"
 #include "plat/user/combobox.h"
+#include "plat/user/menu.h"
