@@ -73,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        mProgress.End();
         mApp.m_pMainWnd = nullptr;
         mFrame->DestroyWindow();
         DialogHookFixture::TearDown();
@@ -87,8 +88,18 @@ protected:
         return static_cast<int>(::SendDlgItemMessageA(dialog, id, PBM_GETPOS, 0, 0));
     }
 
+    // Starts mProgress on mAction and answers its window.
+    HWND StartOnAction(const char* title = "Progress")
+    {
+        mProgress.SetAction(&mAction);
+        mProgress.Start(title);
+        return mProgress.m_hWnd;
+    }
+
     CWinApp mApp;
     CFrameWnd* mFrame = nullptr;
+    CFakeAction mAction;
+    CProgressDialog mProgress;
 };
 
 TEST_F(ProgressDialogTest, StartShowsAnEmptyWindowAndEndDestroysIt)
@@ -140,73 +151,65 @@ TEST_F(ProgressDialogTest, EachTickShowsTheActionsTextTimesAndProgress)
         {0.996, 100.0, 0.4, "00:01:40", "Estimated time left: 0 second", 100},
         {1.0, 100.0, 0.0, "00:01:40", "Estimated time left: 0 second", 100},
     };
-    CProgressDialog progress;
-    CFakeAction action;
-    progress.SetAction(&action);
-    progress.Start("Progress");
-    HWND dialog = progress.m_hWnd;
+    HWND dialog = StartOnAction();
     ASSERT_NE(dialog, nullptr);
     CTimer* timer = ActiveTimer();
     ASSERT_NE(timer, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progress);
-        action.progress = c.progress;
-        action.passed = c.passed;
-        action.estimate = c.estimate;
-        action.estimates = 0;
+        mAction.progress = c.progress;
+        mAction.passed = c.passed;
+        mAction.estimate = c.estimate;
+        mAction.estimates = 0;
         timer->OnTimer();
         EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_TEXT), "Converting song.wav");
         EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_PASSED), c.elapsed);
         EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_LEFT), c.left);
         EXPECT_EQ(Pos(dialog, IDC_PROGRESS_BAR), c.bar);
         // The estimate is asked for only when it is shown.
-        EXPECT_EQ(action.estimates, c.left[0] ? 1 : 0);
+        EXPECT_EQ(mAction.estimates, c.left[0] ? 1 : 0);
     }
-    std::strcpy(action.text, "Writing song.mp3");
+    std::strcpy(mAction.text, "Writing song.mp3");
     timer->OnTimer();
     EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_TEXT), "Writing song.mp3");
-    progress.End();
+    mProgress.End();
 }
 
 TEST_F(ProgressDialogTest, DetailShowsWhileTheActionHasAChild)
 {
-    CProgressDialog progress;
-    CFakeAction action;
-    progress.SetAction(&action);
-    progress.Start("Progress");
-    HWND dialog = progress.m_hWnd;
+    HWND dialog = StartOnAction();
     ASSERT_NE(dialog, nullptr);
 
-    action.hasChild = true;
-    action.child.progress = 0.25;
-    action.detailPassed = 12.9;
-    action.detailEstimate = 36;
-    progress.UpdateProgress();
+    mAction.hasChild = true;
+    mAction.child.progress = 0.25;
+    mAction.detailPassed = 12.9;
+    mAction.detailEstimate = 36;
+    mProgress.UpdateProgress();
     EXPECT_TRUE(ItemVisible(dialog, IDC_PROGRESS_DETAIL_TEXT));
     EXPECT_TRUE(ItemVisible(dialog, IDC_PROGRESS_DETAIL_BAR));
     EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_DETAIL_TEXT), "Track 2");
     EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_DETAIL_PASSED), "00:00:12");
     EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_DETAIL_LEFT), "Estimated time left: 36 seconds");
     EXPECT_EQ(Pos(dialog, IDC_PROGRESS_DETAIL_BAR), 25);
-    action.progress = 0.4;
-    action.passed = 30;
-    action.estimate = 45;
-    progress.UpdateProgress();
+    mAction.progress = 0.4;
+    mAction.passed = 30;
+    mAction.estimate = 45;
+    mProgress.UpdateProgress();
     SavePng(dialog, "ProgressDialog.png");
 
-    action.child.progress = 0.005;
-    progress.UpdateProgress();
+    mAction.child.progress = 0.005;
+    mProgress.UpdateProgress();
     EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_DETAIL_LEFT), "");
     EXPECT_EQ(Pos(dialog, IDC_PROGRESS_DETAIL_BAR), 1);
 
-    action.hasChild = false;
-    progress.UpdateProgress();
+    mAction.hasChild = false;
+    mProgress.UpdateProgress();
     EXPECT_FALSE(ItemVisible(dialog, IDC_PROGRESS_DETAIL_TEXT));
     EXPECT_FALSE(ItemVisible(dialog, IDC_PROGRESS_DETAIL_BAR));
     for (int id : {IDC_PROGRESS_DETAIL_TEXT, IDC_PROGRESS_DETAIL_PASSED, IDC_PROGRESS_DETAIL_LEFT})
         EXPECT_EQ(ItemText(dialog, id), "") << id;
     EXPECT_EQ(Pos(dialog, IDC_PROGRESS_DETAIL_BAR), 0);
-    progress.End();
+    mProgress.End();
 }
 
 TEST_F(ProgressDialogTest, RefreshWithoutActionOrWindowDoesNothing)
@@ -227,41 +230,33 @@ TEST_F(ProgressDialogTest, RefreshWithoutActionOrWindowDoesNothing)
 // nonsense.
 TEST_F(ProgressDialogTest, OutOfRangeValuesAreBounded)
 {
-    CProgressDialog progress;
-    CFakeAction action;
-    progress.SetAction(&action);
-    progress.Start("Progress");
-    HWND dialog = progress.m_hWnd;
+    HWND dialog = StartOnAction();
     ASSERT_NE(dialog, nullptr);
-    action.progress = 2.5;
-    action.passed = -3;
-    action.estimate = 1e30;
-    progress.UpdateProgress();
+    mAction.progress = 2.5;
+    mAction.passed = -3;
+    mAction.estimate = 1e30;
+    mProgress.UpdateProgress();
     EXPECT_EQ(Pos(dialog, IDC_PROGRESS_BAR), 100);
     EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_PASSED), "00:00:00");
-    action.progress = -1;
-    progress.UpdateProgress();
+    mAction.progress = -1;
+    mProgress.UpdateProgress();
     EXPECT_EQ(Pos(dialog, IDC_PROGRESS_BAR), 0);
     EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_LEFT), "");
-    progress.End();
+    mProgress.End();
 }
 
 TEST_F(ProgressDialogTest, CancelBroadcastsOncePerPressAndKeepsTheWindow)
 {
-    CProgressDialog progress;
-    CFakeAction action;
     CRecorder owner;
-    progress.AddListener(&owner);
-    progress.SetAction(&action);
-    progress.Start("Progress");
-    HWND dialog = progress.m_hWnd;
+    mProgress.AddListener(&owner);
+    HWND dialog = StartOnAction();
     ASSERT_NE(dialog, nullptr);
 
     Click(dialog, IDCANCEL);
     PlatPumpMessages();
     ASSERT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(owner.messages[0], 665034);
-    EXPECT_EQ(owner.senders[0], static_cast<const void*>(&progress));
+    EXPECT_EQ(owner.senders[0], static_cast<const void*>(&mProgress));
     EXPECT_EQ(owner.seconds[0], nullptr);
     EXPECT_TRUE(::IsWindowVisible(dialog));
     EXPECT_EQ(ActiveTimer(), nullptr); // the display is frozen
@@ -273,10 +268,10 @@ TEST_F(ProgressDialogTest, CancelBroadcastsOncePerPressAndKeepsTheWindow)
 
     // Escape through the program's message loop.
     MSG escape{dialog, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
-    EXPECT_TRUE(progress.PreTranslateMessage(&escape));
+    EXPECT_TRUE(mProgress.PreTranslateMessage(&escape));
     EXPECT_EQ(owner.messages.size(), 3u);
 
-    progress.End();
+    mProgress.End();
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_EQ(owner.messages.size(), 3u);
 }
