@@ -20,3 +20,5 @@
 #include "plat/afx/Dialog.h"
 #include "plat/afx/Controls.h"
 #include "plat/afx/Menu.h"
+#include "plat/afx/ListCtrl.h"
+#include "plat/afx/IPAddressCtrl.h"

@@ -21,3 +21,5 @@
 #include "plat/user/listbox.h"
 #include "plat/user/combobox.h"
 #include "plat/user/menu.h"
+#include "plat/user/listview.h"
+#include "plat/user/ipaddress.h"
