@@ -1,5 +1,6 @@
 // The default handling of messages.
 #include "UserInternal.h"
+#include "plat/user/scrollbar.h"
 
 #include <cstring>
 
@@ -271,8 +272,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_NCLBUTTONDOWN:
-        if (wParam == HTCLOSE)
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTCLOSE && msg == WM_NCLBUTTONDOWN)
             SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        else if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            TrackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_NCPAINT:
+        DrawScrollBars(hwnd);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == hwnd)

@@ -40,6 +40,19 @@ struct WindowClass {
 
 struct ThreadQueue;
 
+// A window's own scroll bar (WS_HSCROLL, WS_VSCROLL): range, page, position
+// and the arrows EnableScrollBar turned off.
+struct ScrollBarData {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    UINT disabled = 0; // ESB_DISABLE_ bits
+    bool tracking = false;
+    bool set = false; // given a value since the window was made
+};
+
 struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> cls;
@@ -77,6 +90,8 @@ struct Window {
     bool destroying = false;
     bool destroyed = false;
     bool desktop = false;
+
+    ScrollBarData scroll[2]; // SB_HORZ, SB_VERT
 };
 
 struct SentMessage {
@@ -179,6 +194,11 @@ void DeferLocked(std::function<void()> call);
 void RunDeferred();
 void ForgetClipboardLocked(Window* w);
 bool HotKeyPressedLocked(UINT virtualKey, BYTE modifiers, bool repeat);
+
+// Scroll bars of a window: drawn in its non-client area, and a press on one
+// tracked until the button is released (screen coordinates).
+void DrawScrollBars(HWND hwnd);
+void TrackScrollBar(HWND hwnd, int bar, POINT screen);
 
 // Hooks and backend
 PlatUserGdiHooks GdiHooks();

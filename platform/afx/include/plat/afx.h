@@ -22,3 +22,4 @@
 #include "plat/afx/Menu.h"
 #include "plat/afx/ListCtrl.h"
 #include "plat/afx/IPAddressCtrl.h"
+#include "plat/afx/ScrollBar.h"
