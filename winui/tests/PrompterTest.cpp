@@ -26,6 +26,18 @@ TEST_F(PrompterTest, OkStoresTheEditedText)
     EXPECT_STREQ(response, "new name");
 }
 
+// The edit takes no Enter of its own: Enter presses OK.
+TEST_F(PrompterTest, EnterInTheEditPressesOk)
+{
+    CString response;
+    OnDialog([](HWND) {
+        PlatTypeText("Morning show");
+        PressKey(VK_RETURN);
+    });
+    EXPECT_TRUE(CPrompter::Prompt("Name:", response));
+    EXPECT_STREQ(response, "Morning show");
+}
+
 TEST_F(PrompterTest, CancelEscapeAndCloseLeaveTheResponse)
 {
     const std::function<void(HWND)> ways[] = {
