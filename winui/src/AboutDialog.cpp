@@ -96,9 +96,26 @@ void CAboutDialog::ShowBanner()
         DWORD style = static_cast<DWORD>(::GetWindowLongA(child, GWL_STYLE));
         if (CString(cls).CompareNoCase("Static") == 0 && (style & SS_TYPEMASK) == SS_BITMAP) {
             ::SendMessageA(child, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(mBanner.m_hObject));
+            CenterOver(child);
             break;
         }
     }
+}
+
+// The picture takes the bitmap's size, centred on the place the template
+// gives it: dialog units of this platform's font make that place wider than
+// the banner.
+void CAboutDialog::CenterOver(HWND picture)
+{
+    BITMAP size{};
+    if (!mBanner.GetObject(sizeof size, &size))
+        return;
+    RECT place{};
+    ::GetWindowRect(picture, &place);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    int x = place.left + (place.right - place.left - size.bmWidth) / 2;
+    int y = place.top + (place.bottom - place.top - size.bmHeight) / 2;
+    ::SetWindowPos(picture, nullptr, x, y, size.bmWidth, size.bmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CAboutDialog::OnButtonMore()

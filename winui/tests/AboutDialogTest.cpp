@@ -57,6 +57,13 @@ TEST_F(AboutDialogTest, ShowsTheProductTheProgramsVersionAndTheBanner)
         ASSERT_NE(::GetObjectA(bitmap, sizeof info, &info), 0);
         EXPECT_EQ(info.bmWidth, 396);
         EXPECT_EQ(info.bmHeight, 61);
+        // The picture is the bitmap's size, centred over the list below it.
+        RECT picture{}, list{};
+        ::GetWindowRect(banner, &picture);
+        ::GetWindowRect(::GetDlgItem(dialog, IDC_ABOUT_COMPONENTS), &list);
+        EXPECT_EQ(picture.right - picture.left, 396);
+        EXPECT_EQ(picture.bottom - picture.top, 61);
+        EXPECT_NEAR((picture.left + picture.right) / 2, (list.left + list.right) / 2, 1);
         SavePng(dialog, "AboutDialog.png");
         Click(dialog, IDOK);
     });

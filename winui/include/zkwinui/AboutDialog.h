@@ -34,6 +34,7 @@ protected:
 
 private:
     void ShowBanner();
+    void CenterOver(HWND picture);
 
     CString mTitle;
     CListCtrl mComponents;

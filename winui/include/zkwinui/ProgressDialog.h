@@ -2,7 +2,9 @@
 // progress, elapsed time and estimate, with the detail of its current step
 // when it has one. It refreshes every second from its action. "Cancel"
 // (the button, Escape or the close box) freezes the display and
-// broadcasts kCancelled; the owner stops its work and calls End.
+// broadcasts kCancelled; the owner stops its work and calls End. Odd values
+// from an action are bounded: the bars stay within 0 to 100 and a time
+// that is negative or not a number shows as 0 seconds.
 #pragma once
 
 #include "zkwinui/Timer.h"
