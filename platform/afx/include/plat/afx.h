@@ -21,3 +21,4 @@
 #include "plat/afx/Controls.h"
 #include "plat/afx/CommandIds.h"
 #include "plat/afx/CommonControls.h"
+#include "plat/afx/BitmapButton.h"
