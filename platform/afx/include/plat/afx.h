@@ -27,3 +27,4 @@
 #include "plat/afx/ScrollBar.h"
 #include "plat/afx/ListCtrl.h"
 #include "plat/afx/IPAddressCtrl.h"
+#include "plat/afx/BitmapButton.h"
