@@ -1,12 +1,12 @@
 // The common control classes over the platform's controls.
 #include "plat/afx.h"
 
+// The message pump the common controls' own tests use.
+#include "../../user/tests/CommonControlsTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -49,24 +49,6 @@ BEGIN_MESSAGE_MAP(CListeningWnd, CWnd)
     ON_NOTIFY(TCN_SELCHANGING, IDC_TABS, OnTabChanging)
     ON_NOTIFY(TCN_SELCHANGE, IDC_TABS, OnTabChange)
 END_MESSAGE_MAP()
-
-// Handles messages, timers included, until `done` holds or a few seconds pass.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 class CommonControlsTest : public ::testing::Test {
 protected:
@@ -131,8 +113,7 @@ TEST_F(CommonControlsTest, ToolTipOverTheClientAreaShowsItsUpdatedTextWhenActiva
     // Inactive: relayed moves show nothing.
     MSG move = Move(parent_, 20, 20);
     tip.RelayEvent(&move);
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    PumpFor(50);
     EXPECT_FALSE(tip.IsWindowVisible());
 
     tip.Activate(TRUE);

@@ -525,6 +525,12 @@ LRESULT Handle(HWND hwnd, TrackbarState& s, UINT msg, WPARAM wParam, LPARAM lPar
 {
     *handled = true;
     switch (msg) {
+    case WM_CREATE:
+        MakeAutoTics(hwnd, s);
+        return 0;
+    case WM_NCDESTROY:
+        KillTimer(hwnd, kRepeatTimer);
+        return 0;
     case TBM_GETPOS:
         return s.pos;
     case TBM_GETRANGEMIN:
@@ -683,48 +689,14 @@ LRESULT Handle(HWND hwnd, TrackbarState& s, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(s.font);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        if (hdc)
-            Paint(hwnd, hdc, s);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         *handled = false;
         return 0;
     }
 }
 
-LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE) {
-        if (!CreateState<TrackbarState>(hwnd))
-            return FALSE;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    TrackbarState* s = State<TrackbarState>(hwnd);
-    if (!s)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (msg == WM_CREATE) {
-        MakeAutoTics(hwnd, *s);
-        return 0;
-    }
-    if (msg == WM_NCDESTROY) {
-        KillTimer(hwnd, kRepeatTimer);
-        DestroyState<TrackbarState>(hwnd);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    bool handled = false;
-    LRESULT result = Handle(hwnd, *s, msg, wParam, lParam, &handled);
-    return handled ? result : DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 struct TrackbarRegistration {
-    TrackbarRegistration() { RegisterCommonClass(TRACKBAR_CLASSA, &TrackbarProc, CS_DBLCLKS); }
+    TrackbarRegistration() { RegisterCommonClass(TRACKBAR_CLASSA, &CommonControlProc<TrackbarState, Handle, Paint>, CS_DBLCLKS); }
 } gTrackbarClass;
 
 } // namespace
