@@ -42,6 +42,16 @@ using ControlHandler = LRESULT (*)(HWND hwnd, S& state, UINT msg, WPARAM wParam,
 template <class S>
 using ControlPainter = void (*)(HWND hwnd, HDC hdc, const S& state);
 
+// A control's state in its first window word, with how many calls of its
+// procedure are running, so a control destroyed by its parent from inside
+// one of them (a notice's handler) keeps its state until they are done.
+template <class S>
+struct ControlRecord {
+    S state;
+    int depth = 0;
+    bool dead = false;
+};
+
 // The window procedure of a control whose state S lives in the first
 // window word. `handle` sees WM_NCCREATE once the state exists and
 // WM_NCDESTROY before it goes; what it leaves goes to DefWindowProc.
@@ -50,25 +60,34 @@ using ControlPainter = void (*)(HWND hwnd, HDC hdc, const S& state);
 template <class S, ControlHandler<S> handle, ControlPainter<S> paint>
 LRESULT CommonControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_NCCREATE && !CreateState<S>(hwnd))
+    using Record = ControlRecord<S>;
+    if (msg == WM_NCCREATE && !CreateState<Record>(hwnd))
         return FALSE;
-    S* s = State<S>(hwnd);
-    if (!s)
+    Record* r = State<Record>(hwnd);
+    if (!r)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     if (msg == WM_ERASEBKGND)
         return 1;
+    ++r->depth;
+    LRESULT result = 0;
+    bool handled = false;
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
         if (hdc)
-            paint(hwnd, hdc, *s);
+            paint(hwnd, hdc, r->state);
         EndPaint(hwnd, &ps);
-        return 0;
+        handled = true;
+    } else {
+        result = handle(hwnd, r->state, msg, wParam, lParam, &handled);
     }
-    bool handled = false;
-    LRESULT result = handle(hwnd, *s, msg, wParam, lParam, &handled);
-    if (msg == WM_NCDESTROY)
-        DestroyState<S>(hwnd);
+    --r->depth;
+    if (msg == WM_NCDESTROY) {
+        r->dead = true;
+        SetWindowLongPtrA(hwnd, 0, 0);
+    }
+    if (r->dead && r->depth == 0)
+        delete r;
     if (msg == WM_NCCREATE || msg == WM_NCDESTROY || !handled)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     return result;

@@ -419,8 +419,11 @@ void Show(HWND hwnd, TooltipState& s)
     s.shownText = text;
     bool wasShown = s.shown;
     s.shown = true;
-    if (!wasShown)
+    if (!wasShown) {
         NotifyTool(hwnd, s, TTN_SHOW);
+        if (!IsWindow(hwnd))
+            return;
+    }
     SetWindowPos(hwnd, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(hwnd, nullptr, TRUE);
     SetTimer(hwnd, kPopTimer, static_cast<UINT>(std::max(AutoPopDelay(s), 1)), nullptr);
@@ -611,8 +614,13 @@ LRESULT Handle(HWND hwnd, TooltipState& s, UINT msg, WPARAM wParam, LPARAM lPara
         int index = Find(s, ti->hwnd, ti->uId);
         if (index < 0)
             return 0;
-        if (index == Find(s, s.current))
+        if (index == Find(s, s.current)) {
             Forget(hwnd, s);
+            // The pop notice may have changed the tools.
+            index = Find(s, ti->hwnd, ti->uId);
+            if (index < 0)
+                return 0;
+        }
         Tool gone = s.tools[static_cast<size_t>(index)];
         s.tools.erase(s.tools.begin() + index);
         DropWatch(hwnd, s, gone);

@@ -163,14 +163,17 @@ RECT ThumbRect(const Layout& l, const TrackbarState& s)
 
 // ---------------------------------------------------------------- notices
 
-void Scroll(HWND hwnd, const TrackbarState& s, WORD code)
+// Tells the parent; false when the parent destroyed the control meanwhile
+// (its state is gone then).
+bool Scroll(HWND hwnd, const TrackbarState& s, WORD code)
 {
     HWND parent = GetParent(hwnd);
     if (!parent)
-        return;
+        return true;
     WORD pos = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? static_cast<WORD>(s.pos) : 0;
     SendMessageA(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos),
                  reinterpret_cast<LPARAM>(hwnd));
+    return IsWindow(hwnd) != FALSE;
 }
 
 void NotifyReleased(HWND hwnd)
@@ -255,9 +258,10 @@ void EndDrag(HWND hwnd, TrackbarState& s, bool released)
     Drag was = s.drag;
     s.drag = Drag::None;
     KillTimer(hwnd, kRepeatTimer);
-    if (was == Drag::Thumb)
-        Scroll(hwnd, s, TB_THUMBPOSITION);
-    Scroll(hwnd, s, TB_ENDTRACK);
+    if (was == Drag::Thumb && !Scroll(hwnd, s, TB_THUMBPOSITION))
+        return;
+    if (!Scroll(hwnd, s, TB_ENDTRACK))
+        return;
     Redraw(hwnd);
     if (released && GetCapture() == hwnd)
         ReleaseCapture();

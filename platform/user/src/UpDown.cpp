@@ -291,8 +291,11 @@ void Step(HWND hwnd, UpDownState& s, bool up)
     if (next == s.pos)
         return;
     s.pos = static_cast<int>(next);
+    int pos = s.pos;
     WriteBuddy(hwnd, s);
-    Scroll(hwnd, SB_THUMBPOSITION, s.pos);
+    // The buddy's change notice may have ended the control.
+    if (IsWindow(hwnd))
+        Scroll(hwnd, SB_THUMBPOSITION, pos);
 }
 
 // ---------------------------------------------------------------- mouse
