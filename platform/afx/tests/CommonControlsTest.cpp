@@ -128,6 +128,34 @@ TEST_F(CommonControlsTest, ToolTipOverTheClientAreaShowsItsUpdatedTextWhenActiva
     tip.DestroyWindow();
 }
 
+TEST_F(CommonControlsTest, ToolTipOfAChildButtonIsOwnedByItsDialogAndShowsOverTheButton)
+{
+    CButton button;
+    ASSERT_TRUE(button.Create("Play", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 1, 33, 22), &parent_, 1016));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&button));
+    EXPECT_EQ(tip.GetOwner(), &parent_) << "a popup's owner is the top-level window";
+    tip.SetDelayTime(TTDT_INITIAL, 10);
+    CRect client;
+    button.GetClientRect(&client);
+    ASSERT_TRUE(tip.AddTool(&button, "Play", &client, 1));
+    MSG move = Move(button, 10, 10);
+    tip.RelayEvent(&move);
+    ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }));
+    CRect tipRect;
+    CRect buttonRect;
+    tip.GetWindowRect(&tipRect);
+    button.GetWindowRect(&buttonRect);
+    EXPECT_GT(tipRect.top, buttonRect.top);
+    // A click relayed from the button hides it.
+    MSG click = move;
+    click.message = WM_LBUTTONDOWN;
+    tip.RelayEvent(&click);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    tip.DestroyWindow();
+    button.DestroyWindow();
+}
+
 TEST_F(CommonControlsTest, ToolTipToolWithoutIdIsTheWholeWindowAndHitTestFindsIt)
 {
     CWnd child;
