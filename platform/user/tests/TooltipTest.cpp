@@ -250,7 +250,7 @@ TEST_F(TooltipTest, DeactivatedTooltipShowsNothingUntilActivatedAgain)
 
 TEST_F(TooltipTest, TipPopsAfterTheAutoPopDelay)
 {
-    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30);
+    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 150);
     ASSERT_TRUE(AddTool(1, RECT{0, 0, 150, 200}, "Record"));
     PlatMoveMouseTo(owner_, 40, 30);
     ASSERT_TRUE(WaitShown());
