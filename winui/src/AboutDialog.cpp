@@ -78,8 +78,9 @@ BOOL CAboutDialog::OnInitDialog()
     return TRUE;
 }
 
-// The template's picture static names the banner; it is loaded from this
-// library's resources.
+// The template's picture static names the banner; the static does not load
+// it, so it is loaded here (the program's resources first, then this
+// library's).
 void CAboutDialog::ShowBanner()
 {
     if (!mBanner.m_hObject)
