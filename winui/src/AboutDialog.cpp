@@ -8,7 +8,6 @@
 #include "zksystem/Version.h"
 
 #include "../res/DialogsIds.h"
-#include "DialogResources.h"
 
 #include <string>
 
@@ -16,10 +15,7 @@ BEGIN_MESSAGE_MAP(CAboutDialog, CDialog)
 ON_BN_CLICKED(IDC_ABOUT_MORE, OnButtonMore)
 END_MESSAGE_MAP()
 
-CAboutDialog::CAboutDialog(CWnd* parent) : CDialog(IDD_ABOUT, parent)
-{
-    InitModalIndirect(UDialogResources::GetTemplate(IDD_ABOUT), parent);
-}
+CAboutDialog::CAboutDialog(CWnd* parent) : CDialog(IDD_ABOUT, parent) {}
 
 CAboutDialog::~CAboutDialog() = default;
 
@@ -82,12 +78,13 @@ BOOL CAboutDialog::OnInitDialog()
     return TRUE;
 }
 
-// The template's picture static names the banner; it is loaded from this
-// library's resources.
+// The template's picture static names the banner; the static does not load
+// it, so it is loaded here (the program's resources first, then this
+// library's).
 void CAboutDialog::ShowBanner()
 {
     if (!mBanner.m_hObject)
-        mBanner.Attach(UDialogResources::LoadBitmap(IDB_ABOUT_BANNER));
+        mBanner.LoadBitmap(IDB_ABOUT_BANNER);
     if (!mBanner.m_hObject)
         return;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {

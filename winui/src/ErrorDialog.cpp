@@ -4,16 +4,12 @@
 #include "zkwinui/WindowsUtils.h"
 
 #include "../res/DialogsIds.h"
-#include "DialogResources.h"
 
 BEGIN_MESSAGE_MAP(CErrorDialog, CDialog)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CErrorDialog::CErrorDialog(CWnd* parent) : CDialog(IDD_ERROR, parent)
-{
-    InitModalIndirect(UDialogResources::GetTemplate(IDD_ERROR), parent);
-}
+CErrorDialog::CErrorDialog(CWnd* parent) : CDialog(IDD_ERROR, parent) {}
 
 CErrorDialog::~CErrorDialog() = default;
 

@@ -3,12 +3,8 @@
 #include "zkwinui/IpUtils.h"
 
 #include "../res/DialogsIds.h"
-#include "DialogResources.h"
 
-CIpPrompter::CIpPrompter(CWnd* parent) : CDialog(IDD_IP_PROMPTER, parent)
-{
-    InitModalIndirect(UDialogResources::GetTemplate(IDD_IP_PROMPTER), parent);
-}
+CIpPrompter::CIpPrompter(CWnd* parent) : CDialog(IDD_IP_PROMPTER, parent) {}
 
 CIpPrompter::~CIpPrompter() = default;
 

@@ -7,7 +7,6 @@
 #include "zkbase/TimecodeUtils.h"
 
 #include "../res/DialogsIds.h"
-#include "DialogResources.h"
 
 #include <cmath>
 #include <string>
@@ -51,7 +50,6 @@ END_MESSAGE_MAP()
 
 CProgressDialog::CProgressDialog(CWnd* parent) : CDialog(IDD_PROGRESS, parent), mAction(nullptr)
 {
-    InitModalIndirect(UDialogResources::GetTemplate(IDD_PROGRESS), parent);
     mRefreshTimer.AddListener(this);
 }
 
@@ -63,7 +61,7 @@ CProgressDialog::~CProgressDialog()
 
 void CProgressDialog::Start(const char* title)
 {
-    if (!m_hWnd && !CreateIndirect(UDialogResources::GetTemplate(IDD_PROGRESS), nullptr))
+    if (!m_hWnd && !Create(IDD_PROGRESS, nullptr))
         return;
     SetWindowText(title);
     ShowWindow(SW_SHOW);

@@ -1,12 +1,8 @@
 #include "zkwinui/Prompter.h"
 
 #include "../res/DialogsIds.h"
-#include "DialogResources.h"
 
-CPrompter::CPrompter(CWnd* parent) : CDialog(IDD_PROMPTER, parent)
-{
-    InitModalIndirect(UDialogResources::GetTemplate(IDD_PROMPTER), parent);
-}
+CPrompter::CPrompter(CWnd* parent) : CDialog(IDD_PROMPTER, parent) {}
 
 CPrompter::~CPrompter() = default;
 

@@ -1,7 +1,6 @@
 #include "zkwinui/RepeatPrompter.h"
 
 #include "../res/DialogsIds.h"
-#include "DialogResources.h"
 
 BEGIN_MESSAGE_MAP(CRepeatPrompter, CDialog)
 ON_COMMAND(IDYES, OnYes)
@@ -9,10 +8,7 @@ ON_COMMAND(IDNO, OnNo)
 END_MESSAGE_MAP()
 
 CRepeatPrompter::CRepeatPrompter(CWnd* parent)
-    : CDialog(IDD_REPEAT_PROMPTER, parent), mAnswer(false), mApplyToAll(0)
-{
-    InitModalIndirect(UDialogResources::GetTemplate(IDD_REPEAT_PROMPTER), parent);
-}
+    : CDialog(IDD_REPEAT_PROMPTER, parent), mAnswer(false), mApplyToAll(0) {}
 
 CRepeatPrompter::~CRepeatPrompter() = default;
 

@@ -1,7 +1,6 @@
 #include "zkwinui/Selector.h"
 
 #include "../res/DialogsIds.h"
-#include "DialogResources.h"
 
 #include <new>
 
@@ -9,10 +8,7 @@ BEGIN_MESSAGE_MAP(CSelector, CDialog)
 ON_LBN_DBLCLK(IDC_SELECTOR_LIST, OnDblclkListSelect)
 END_MESSAGE_MAP()
 
-CSelector::CSelector(CWnd* parent) : CDialog(IDD_SELECTOR, parent), mTitle("Select")
-{
-    InitModalIndirect(UDialogResources::GetTemplate(IDD_SELECTOR), parent);
-}
+CSelector::CSelector(CWnd* parent) : CDialog(IDD_SELECTOR, parent), mTitle("Select") {}
 
 CSelector::~CSelector()
 {

@@ -73,18 +73,14 @@ protected:
     {
         DialogHookFixture::SetUp();
         PlatResetNotifyIcons();
-        mOldResources = AfxGetResourceHandle();
-        AfxSetResourceHandle(::GetModuleHandleA("zkwinui.dll"));
         ASSERT_TRUE(mDialog.Create(IDD_PROMPTER));
     }
     void TearDown() override
     {
         mDialog.DestroyWindow();
-        AfxSetResourceHandle(mOldResources);
         PlatResetNotifyIcons();
         DialogHookFixture::TearDown();
     }
-    HINSTANCE mOldResources = nullptr;
     CTrayDialog mDialog;
 };
 
