@@ -22,3 +22,4 @@
 #include "plat/afx/CommandIds.h"
 #include "plat/afx/CommonControls.h"
 #include "plat/afx/FileDialog.h"
+#include "plat/afx/BitmapButton.h"
