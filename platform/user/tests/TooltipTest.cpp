@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -249,7 +250,7 @@ TEST_F(TooltipTest, DeactivatedTooltipShowsNothingUntilActivatedAgain)
 
 TEST_F(TooltipTest, TipPopsAfterTheAutoPopDelay)
 {
-    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30);
+    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 150);
     ASSERT_TRUE(AddTool(1, RECT{0, 0, 150, 200}, "Record"));
     PlatMoveMouseTo(owner_, 40, 30);
     ASSERT_TRUE(WaitShown());
@@ -415,6 +416,132 @@ TEST_F(TooltipTest, TipIsDrawnOnTheInfoColourInABlackFrame)
     std::string path = keep ? std::string(keep) : temp.File("tooltip.png");
     ASSERT_TRUE(PlatSaveWindowPng(tip_, path.c_str()));
     EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+// A dialog template (DLGTEMPLATEEX) with items, written in memory.
+class DialogTemplate {
+public:
+    DialogTemplate(short cx, short cy, const char* title)
+    {
+        Words({1, 0xFFFF});
+        Dword(0);
+        Dword(0);
+        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT);
+        count_ = data_.size();
+        Words({0, 10, 10, static_cast<WORD>(cx), static_cast<WORD>(cy), 0, 0});
+        Text(title);
+        Words({8, FW_NORMAL, 0x0100});
+        Text("MS Sans Serif");
+    }
+    DialogTemplate& Item(const char* cls, const char* text, DWORD id, DWORD style, short x, short y, short cx,
+                         short cy)
+    {
+        while (data_.size() % 2)
+            Words({0});
+        Dword(0);
+        Dword(0);
+        Dword(style | WS_CHILD | WS_VISIBLE);
+        Words({static_cast<WORD>(x), static_cast<WORD>(y), static_cast<WORD>(cx), static_cast<WORD>(cy)});
+        Dword(id);
+        Text(cls);
+        Text(text);
+        Words({0});
+        ++data_[count_];
+        return *this;
+    }
+    LPCDLGTEMPLATEA get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(data_.data()); }
+
+private:
+    void Words(std::initializer_list<WORD> words) { data_.insert(data_.end(), words); }
+    void Dword(DWORD d) { Words({static_cast<WORD>(d), static_cast<WORD>(d >> 16)}); }
+    void Text(const char* s)
+    {
+        for (const char* p = s; *p; ++p)
+            Words({static_cast<unsigned char>(*p)});
+        Words({0});
+    }
+    std::vector<WORD> data_;
+    size_t count_ = 0;
+};
+
+// The common controls made by the dialog manager from a template, as the
+// program's resources make them, with a tip over the trackbar.
+TEST_F(TooltipTest, DialogOfTheCommonControlsWithAShownTip)
+{
+    DialogTemplate t(220, 130, "Recording");
+    t.Item(WC_TABCONTROL, "", 100, WS_CLIPSIBLINGS, 7, 7, 206, 58)
+        .Item(TRACKBAR_CLASS, "", 101, TBS_AUTOTICKS | WS_TABSTOP, 7, 72, 150, 18)
+        .Item("Edit", "", 102, WS_BORDER | WS_TABSTOP, 7, 96, 40, 12)
+        .Item(UPDOWN_CLASS, "", 103, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, 0, 10, 12)
+        .Item("Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 163, 110, 50, 14);
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    made_.push_back(dlg);
+    HWND tab = GetDlgItem(dlg, 100);
+    HWND track = GetDlgItem(dlg, 101);
+    HWND edit = GetDlgItem(dlg, 102);
+    HWND spin = GetDlgItem(dlg, 103);
+    char cls[64] = "";
+    GetClassNameA(track, cls, sizeof cls);
+    EXPECT_STREQ(cls, TRACKBAR_CLASS);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), edit);
+
+    for (const char* name : {"Input", "Output", "Files"}) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<LPSTR>(name);
+        SendMessageA(tab, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageA(tab, TCM_SETCURSEL, 1, 0);
+    SendMessageA(track, TBM_SETTICFREQ, 10, 0);
+    SendMessageA(track, TBM_SETPOS, TRUE, 65);
+    SendMessageA(spin, UDM_SETRANGE32, 0, 2000);
+    SendMessageA(spin, UDM_SETPOS32, 0, 1500);
+    char text[16] = "";
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "1,500");
+
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = dlg;
+    ti.uId = reinterpret_cast<UINT_PTR>(track);
+    ti.lpszText = const_cast<LPSTR>("Recording volume");
+    HWND tip = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, 0, 0, 0, 0, 0, dlg, nullptr, nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 10);
+    ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    RECT tr;
+    GetClientRect(track, &tr);
+    PlatMoveMouseTo(track, tr.right / 2, tr.bottom / 2);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    UpdateWindow(dlg);
+    UpdateWindow(tip);
+    PlatPumpMessages();
+
+    // The tip lies over the dialog, below the pointer.
+    RECT tipRect;
+    RECT dlgRect;
+    GetWindowRect(tip, &tipRect);
+    GetWindowRect(dlg, &dlgRect);
+    RECT overlap;
+    EXPECT_TRUE(IntersectRect(&overlap, &tipRect, &dlgRect));
+    // Created without WS_POPUP, it is a bare popup all the same: no caption
+    // takes its client area, and the tip is painted there.
+    RECT client;
+    GetClientRect(tip, &client);
+    EXPECT_EQ(client.right, tipRect.right - tipRect.left);
+    EXPECT_EQ(client.bottom, tipRect.bottom - tipRect.top);
+    EXPECT_EQ(ClientPixel(tip, 1, 1), FbColor(GetSysColor(COLOR_INFOBK)));
+
+    TempFolder temp("zkcommonctl");
+    const char* keep = std::getenv("ZK_COMMONCTL_PNG"); // a path prefix to keep the pictures
+    std::string dlgPath = keep ? std::string(keep) + "-dialog.png" : temp.File("dialog.png");
+    std::string tipPath = keep ? std::string(keep) + "-tip.png" : temp.File("tip.png");
+    ASSERT_TRUE(PlatSaveWindowPng(dlg, dlgPath.c_str()));
+    ASSERT_TRUE(PlatSaveWindowPng(tip, tipPath.c_str()));
+    EXPECT_GT(std::filesystem::file_size(dlgPath), 0u);
+    DestroyWindow(dlg);
 }
 
 } // namespace
