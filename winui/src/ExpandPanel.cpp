@@ -1,6 +1,5 @@
 #include "zkwinui/ExpandPanel.h"
 
-#include "zkwinui/DrawingUtils.h"
 #include "zkwinui/WindowsUtils.h"
 
 #include "ToolkitModule.h"
@@ -20,109 +19,17 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 // Children stand this far apart.
 constexpr int kChildGap = 3;
 
-bool LoadFace(CBitmap& bitmap, unsigned id)
+// The class library looks only in the program and the resource module; the
+// faces are the toolkit's own unless one of those has them.
+void LoadFace(CBitmap& bitmap, unsigned id)
 {
-    if (bitmap.GetSafeHandle())
-        return true;
+    bitmap.DeleteObject();
     LPCTSTR name = MAKEINTRESOURCEA(id);
-    HBITMAP loaded = ::LoadBitmapA(ToolkitResourceHandle(name, RT_BITMAP), name);
-    return loaded && bitmap.Attach(loaded);
+    if (HBITMAP loaded = ::LoadBitmapA(ToolkitResourceHandle(name, RT_BITMAP), name))
+        bitmap.Attach(loaded);
 }
 
 } // namespace
-
-// The expander.
-
-BEGIN_MESSAGE_MAP(CExpanderButton, CButton)
-ON_WM_LBUTTONUP()
-END_MESSAGE_MAP()
-
-CExpanderButton::CExpanderButton() : mCheck(0) {}
-
-CExpanderButton::~CExpanderButton() = default;
-
-bool CExpanderButton::LoadFaces(unsigned normal, unsigned pressed, unsigned focused, unsigned disabled,
-                                unsigned checked)
-{
-    bool ok = LoadFace(mNormal, normal);
-    LoadFace(mPressed, pressed);
-    LoadFace(mFocused, focused);
-    LoadFace(mDisabled, disabled);
-    LoadFace(mChecked, checked);
-    return ok;
-}
-
-void CExpanderButton::SetCheck(int check)
-{
-    mCheck = check;
-    UDrawingUtils::Refresh(this);
-}
-
-BOOL CExpanderButton::PreCreateWindow(CREATESTRUCT& cs)
-{
-    cs.style |= BS_OWNERDRAW;
-    return CButton::PreCreateWindow(cs);
-}
-
-void CExpanderButton::DrawItem(LPDRAWITEMSTRUCT item)
-{
-    if (!item)
-        return;
-    CBitmap* face = nullptr;
-    if (mCheck && mChecked.GetSafeHandle())
-        face = &mChecked;
-    else if ((item->itemState & ODS_DISABLED) && mDisabled.GetSafeHandle())
-        face = &mDisabled;
-    else if ((item->itemState & ODS_SELECTED) && mPressed.GetSafeHandle())
-        face = &mPressed;
-    else if ((item->itemState & ODS_FOCUS) && mFocused.GetSafeHandle())
-        face = &mFocused;
-    else if (mNormal.GetSafeHandle())
-        face = &mNormal;
-    if (!face)
-        return;
-    CDC* dc = CDC::FromHandle(item->hDC);
-    CDC memory;
-    if (!memory.CreateCompatibleDC(dc))
-        return;
-    BITMAP info{};
-    face->GetBitmap(&info);
-    CBitmap* previous = memory.SelectObject(face);
-    dc->BitBlt(item->rcItem.left, item->rcItem.top, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(previous);
-}
-
-void CExpanderButton::OnLButtonUp(UINT flags, CPoint point)
-{
-    mCheck = mCheck ? 0 : 1;
-    CButton::OnLButtonUp(flags, point);
-}
-
-// The caption.
-
-BEGIN_MESSAGE_MAP(CCaptionStatic, CStatic)
-ON_WM_CTLCOLOR_REFLECT()
-END_MESSAGE_MAP()
-
-CCaptionStatic::CCaptionStatic() : mTextColor(::GetSysColor(COLOR_BTNTEXT)) {}
-
-CCaptionStatic::~CCaptionStatic() = default;
-
-void CCaptionStatic::SetTextColor(COLORREF colour)
-{
-    mTextColor = colour == static_cast<COLORREF>(-1) ? ::GetSysColor(COLOR_BTNTEXT) : colour;
-    if (GetSafeHwnd())
-        Invalidate(TRUE);
-}
-
-HBRUSH CCaptionStatic::CtlColor(CDC* dc, UINT)
-{
-    dc->SetTextColor(mTextColor);
-    dc->SetBkColor(::GetSysColor(COLOR_BTNFACE));
-    return ::GetSysColorBrush(COLOR_BTNFACE);
-}
-
-// The section.
 
 BEGIN_MESSAGE_MAP(CExpandPanel, CPanel)
 ON_BN_CLICKED(kExpanderId, OnButtonExpand)
@@ -156,7 +63,11 @@ void CExpandPanel::DoDataExchange(CDataExchange* pDX)
 BOOL CExpandPanel::OnInitDialog()
 {
     CPanel::OnInitDialog();
-    mExpander.LoadFaces(kNormalFace, kPressedFace, kFocusedFace, kDisabledFace, kCheckedFace);
+    LoadFace(mExpander.m_bitmap, kNormalFace);
+    LoadFace(mExpander.m_bitmapSel, kPressedFace);
+    LoadFace(mExpander.m_bitmapFocus, kFocusedFace);
+    LoadFace(mExpander.m_bitmapDisabled, kDisabledFace);
+    mExpander.LoadCheckedBitmap(kCheckedFace);
     mDetailMarker.ShowWindow(SW_HIDE);
     CRect marker(0, 0, 0, 0);
     if (UWindowsUtils::GetInParentRect(&mDetailMarker, &marker))

@@ -20,6 +20,22 @@ CPanel::~CPanel() = default;
 
 bool CPanel::CreateInWindow(CWnd* window)
 {
+    if (!CreateFromTemplate(window))
+        return false;
+    FitInWindow(window);
+    return true;
+}
+
+bool CPanel::CreateInWindow(CTabCtrl* tab)
+{
+    if (!CreateFromTemplate(tab))
+        return false;
+    FitInWindow(tab);
+    return true;
+}
+
+bool CPanel::CreateFromTemplate(CWnd* window)
+{
     if (!window)
         return false;
     LPCTSTR name = MAKEINTRESOURCEA(mTemplateId);
@@ -33,7 +49,6 @@ bool CPanel::CreateInWindow(CWnd* window)
     GetClientRect(&mNativeRect);
     SetParent(window);
     ShowWindow(SW_HIDE);
-    FitInWindow(window);
     return true;
 }
 
@@ -44,6 +59,16 @@ void CPanel::FitInWindow(CWnd* window)
     CRect client;
     window->GetClientRect(&client);
     MoveWindow(&client, TRUE);
+}
+
+void CPanel::FitInWindow(CTabCtrl* tab)
+{
+    if (!tab)
+        return;
+    CRect display;
+    tab->GetClientRect(&display);
+    tab->AdjustRect(FALSE, &display);
+    MoveWindow(&display, TRUE);
 }
 
 void CPanel::SetEnable(bool enabled)

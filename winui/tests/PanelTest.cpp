@@ -41,14 +41,15 @@ TEST_F(PanelTest, CreateInWindowTakesTheTemplateSizeAndStaysHiddenFittedToTheWin
 
     panel.FitInWindow(mTop);
     EXPECT_EQ(InParentRect(&panel), CRect(0, 0, 300, 200)) << "the frame's client size, in its own parent";
-    panel.FitInWindow(nullptr);
+    panel.FitInWindow(static_cast<CWnd*>(nullptr));
     EXPECT_EQ(InParentRect(&panel), CRect(0, 0, 300, 200));
 }
 
 TEST_F(PanelTest, CreateInWindowRefusesANullWindowAndAMissingTemplate)
 {
     CPanel panel(kEmptyPanelTemplate, nullptr);
-    EXPECT_FALSE(panel.CreateInWindow(nullptr));
+    EXPECT_FALSE(panel.CreateInWindow(static_cast<CWnd*>(nullptr)));
+    EXPECT_FALSE(panel.CreateInWindow(static_cast<CTabCtrl*>(nullptr)));
     EXPECT_EQ(panel.GetSafeHwnd(), nullptr);
 
     CPanel missing(4, nullptr);
@@ -57,6 +58,25 @@ TEST_F(PanelTest, CreateInWindowRefusesANullWindowAndAMissingTemplate)
     missing.SetId(kEmptyPanelTemplate);
     EXPECT_EQ(missing.GetId(), kEmptyPanelTemplate);
     EXPECT_TRUE(missing.CreateInWindow(mTop));
+}
+
+TEST_F(PanelTest, InATabControlThePanelTakesTheDisplayArea)
+{
+    CTabCtrl tab;
+    ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 290, 190), mTop, 1));
+    tab.InsertItem(0, "Source");
+    tab.InsertItem(1, "Format");
+    CRect display;
+    tab.GetClientRect(&display);
+    tab.AdjustRect(FALSE, &display);
+    ASSERT_GT(display.top, 0) << "the tabs take room at the top";
+
+    CPanel panel(kEmptyPanelTemplate, nullptr);
+    ASSERT_TRUE(panel.CreateInWindow(&tab));
+    EXPECT_EQ(panel.GetParent(), &tab);
+    EXPECT_EQ(InParentRect(&panel), display);
+    panel.FitInWindow(static_cast<CTabCtrl*>(nullptr));
+    EXPECT_EQ(InParentRect(&panel), display);
 }
 
 TEST_F(PanelTest, SetEnableBroadcastsOnlyAChange)

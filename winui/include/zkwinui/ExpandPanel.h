@@ -4,6 +4,8 @@
 // collapse it and never owns its children.
 #pragma once
 
+#include "zkwinui/BitmapCheckBox.h"
+#include "zkwinui/ColorStatic.h"
 #include "zkwinui/Panel.h"
 #include "zkwinui/ZkWinuiExport.h"
 
@@ -15,52 +17,6 @@
 // data pointer is the section.
 constexpr LONG kPanelExpandRequest = 775340;
 constexpr LONG kPanelCollapseRequest = 775341;
-
-// The expander: a check box drawn from bitmap faces (normal, pressed,
-// focused, disabled, and the checked face while the section is open).
-class ZKWINUI_API CExpanderButton : public CButton {
-public:
-    CExpanderButton();
-    ~CExpanderButton() override;
-
-    // From the program's or the resource module's resources, else the
-    // toolkit's own; false when the normal face is missing.
-    bool LoadFaces(unsigned normal, unsigned pressed, unsigned focused, unsigned disabled, unsigned checked);
-    int GetCheck() const { return mCheck; }
-    void SetCheck(int check);
-
-    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    void DrawItem(LPDRAWITEMSTRUCT item) override;
-
-protected:
-    void OnLButtonUp(UINT flags, CPoint point);
-    DECLARE_MESSAGE_MAP()
-
-private:
-    int mCheck;
-    CBitmap mNormal;
-    CBitmap mPressed;
-    CBitmap mFocused;
-    CBitmap mDisabled;
-    CBitmap mChecked;
-};
-
-// The caption: a static text in a colour of its own.
-class ZKWINUI_API CCaptionStatic : public CStatic {
-public:
-    CCaptionStatic();
-    ~CCaptionStatic() override;
-
-    void SetTextColor(COLORREF colour);
-    COLORREF GetTextColor() const { return mTextColor; }
-
-protected:
-    HBRUSH CtlColor(CDC* dc, UINT type);
-    DECLARE_MESSAGE_MAP()
-
-private:
-    COLORREF mTextColor;
-};
 
 class ZKWINUI_API CExpandPanel : public CPanel, public CListener {
 public:
@@ -98,8 +54,8 @@ public:
 
     int GetChildAreaTop() const { return mChildAreaTop; }
     CPointerList& GetChildPanels() { return mChildren; }
-    CExpanderButton& GetExpander() { return mExpander; }
-    CCaptionStatic& GetCaption() { return mCaption; }
+    CBitmapCheckBox& GetExpander() { return mExpander; }
+    CColorStatic& GetCaption() { return mCaption; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -116,7 +72,7 @@ private:
     CPointerList mChildren;
     int mChildAreaTop;
     bool mExpanded;
-    CExpanderButton mExpander;
+    CBitmapCheckBox mExpander;
     CStatic mDetailMarker;
-    CCaptionStatic mCaption;
+    CColorStatic mCaption;
 };

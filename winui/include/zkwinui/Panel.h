@@ -21,7 +21,10 @@ public:
     // module's, else the toolkit's own), puts it into the window, hidden,
     // and fits it to the window's client area.
     bool CreateInWindow(CWnd* window);
+    // The same inside a tab control, fitted to its display area.
+    bool CreateInWindow(CTabCtrl* tab);
     void FitInWindow(CWnd* window);
+    void FitInWindow(CTabCtrl* tab);
 
     CRect& GetNativeRect() { return mNativeRect; }
     unsigned GetId() const { return mTemplateId; }
@@ -52,6 +55,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    bool CreateFromTemplate(CWnd* window);
+
     unsigned mTemplateId;
     CRect mNativeRect;
     bool mEnabled;
