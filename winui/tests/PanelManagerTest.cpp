@@ -214,6 +214,20 @@ TEST_F(DialogPanelManagerTest, WithoutAParentNothingIsCreatedOrArranged)
     EXPECT_EQ(mManager.GetSections().GetItemCount(), 0);
 }
 
+TEST_F(DialogPanelManagerTest, ASectionDestroyedFirstLeavesTheManager)
+{
+    Build();
+    {
+        CExpandPanel shortLived(nullptr);
+        SizedPanel child;
+        mManager.AddPanel(&shortLived, &child);
+        EXPECT_EQ(mManager.GetSections().GetItemCount(), 4);
+    }
+    EXPECT_EQ(mManager.GetSections().GetItemCount(), 3);
+    mManager.Arrange();
+    EXPECT_EQ(ClientHeight(), mDesigned + 3 * Collapsed() + 4);
+}
+
 TEST_F(DialogPanelManagerTest, AChildDialogKeepsItsSize)
 {
     CPanel inner(kEmptyPanelTemplate, nullptr);

@@ -228,8 +228,7 @@ TEST_F(ExpandPanelTest, CollapsedCaptionJoinsTheEnabledChildrensDetailsAndTurnsR
     EXPECT_EQ(Caption(), "Format: A, B");
     EXPECT_EQ(mSection.GetCaption().GetTextColor(), RGB(0, 0, 0));
 
-    // A later child's ok overrides nothing: the flag is shared and only a
-    // child that says false changes it.
+    // One flag goes through every child: one that is not ok turns it red.
     a->mOk = false;
     mSection.ShowText();
     EXPECT_EQ(mSection.GetCaption().GetTextColor(), RGB(255, 0, 0));
