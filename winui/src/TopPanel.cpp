@@ -17,6 +17,17 @@ ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileCommand)
 END_MESSAGE_MAP()
 
+namespace {
+
+void TellFailure(const char* what, const CString& path)
+{
+    CString text;
+    text.Format("Cannot %s the file \"%s\".", what, static_cast<const char*>(path));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
 CTopPanel::CTopPanel(unsigned templateId, CWnd* parent)
     : CPanel(templateId, parent), mFilterDescription("Test (*.tst)"), mFilterPattern("*.tst")
 {
@@ -34,11 +45,8 @@ void CTopPanel::SaveData()
     CPersistObject* object = GetObjectA();
     if (!object)
         return;
-    if (!UPersistUtils::Save(mFilePath, *object)) {
-        CString text;
-        text.Format("Cannot save the settings to the file \"%s\".", static_cast<const char*>(mFilePath));
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (!UPersistUtils::Save(mFilePath, *object))
+        TellFailure("save the settings to", mFilePath);
 }
 
 void CTopPanel::LoadData()
@@ -46,11 +54,8 @@ void CTopPanel::LoadData()
     CPersistObject* object = GetObjectA();
     if (!object)
         return;
-    if (!UPersistUtils::Load(mFilePath, *object)) {
-        CString text;
-        text.Format("Cannot read the settings from the file \"%s\".", static_cast<const char*>(mFilePath));
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (!UPersistUtils::Load(mFilePath, *object))
+        TellFailure("read the settings from", mFilePath);
 }
 
 void CTopPanel::LoadData(const char* path)
