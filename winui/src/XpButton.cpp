@@ -176,6 +176,9 @@ bool CXpButton::DrawButton(CDC* dc, int face)
 
     if (mRegion.m_hObject)
         dc->SelectClipRgn(&mRegion);
+    // Rows and columns dropped while shrinking are skipped, not combined
+    // into the kept ones.
+    const int oldMode = dc->SetStretchBltMode(COLORONCOLOR);
     // Corners as they are.
     dc->BitBlt(0, 0, b, b, src, sx, 0, SRCCOPY);
     dc->BitBlt(w - b, 0, b, b, src, sx + fw - b, 0, SRCCOPY);
@@ -187,6 +190,8 @@ bool CXpButton::DrawButton(CDC* dc, int face)
     dc->StretchBlt(0, b, b, h - 2 * b, src, sx, b, b, fh - 2 * b, SRCCOPY);
     dc->StretchBlt(w - b, b, b, h - 2 * b, src, sx + fw - b, b, b, fh - 2 * b, SRCCOPY);
     dc->StretchBlt(b, b, w - 2 * b, h - 2 * b, src, sx + b, b, fw - 2 * b, fh - 2 * b, SRCCOPY);
+    if (oldMode)
+        dc->SetStretchBltMode(oldMode);
     dc->SelectClipRgn(nullptr);
     return true;
 }

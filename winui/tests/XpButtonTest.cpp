@@ -240,6 +240,13 @@ TEST_F(XpButtonTest, CornersAreCopiedUnscaledAndTheRestStretched)
     EXPECT_EQ(canvas.At(99, 15), Strip(sx + fw - 1, fh / 2));
     // Nothing of the key colour is drawn.
     EXPECT_EQ(canvas.Count(key), 0);
+    // Shrunk 39 rows to 22, each drawn pixel is one of the face's own, not
+    // a mix of the rows dropped.
+    std::set<COLORREF> column;
+    for (int y = 4; y < fh - 4; ++y)
+        column.insert(Strip(sx + fw / 2, y));
+    for (int y = 4; y < 26; ++y)
+        EXPECT_EQ(column.count(canvas.At(70, y)), 1u) << "row " << y;
 }
 
 TEST_F(XpButtonTest, IconIsCentredAndGreyedWhenDisabled)
