@@ -4,17 +4,18 @@ by side (focused, default, normal, pressed, disabled), each with rounded
 corners whose cut-away pixels carry the key colour of the strip's top-left
 pixel. Standard library only; run it from this folder to write faces.bmp."""
 
-import struct
+import os
+import sys
+
+# The toolkit's other art shares the bitmap writer.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from make_art import blend, write_bmp  # noqa: E402
 
 FACE_W, FACE_H, FACES = 51, 47, 5
 KEY = (255, 0, 255)
 
 # Cut-away pixels of the top-left corner; the other corners mirror it.
 CUT = {(0, 0), (1, 0), (2, 0), (0, 1), (0, 2)}
-
-
-def blend(a, b, t):
-    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
 
 
 def is_cut(x, y):
@@ -60,22 +61,6 @@ def face_pixel(face, x, y):
 
 def strip():
     return [[face_pixel(x // FACE_W, x % FACE_W, y) for x in range(FACE_W * FACES)] for y in range(FACE_H)]
-
-
-def write_bmp(path, pixels):
-    height, width = len(pixels), len(pixels[0])
-    stride = (width * 3 + 3) & ~3
-    body = bytearray()
-    for row in reversed(pixels):
-        line = bytearray()
-        for r, g, b in row:
-            line += bytes((b, g, r))
-        line += b"\0" * (stride - len(line))
-        body += line
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(body), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 2835, 2835, 0, 0)
-    with open(path, "wb") as out:
-        out.write(header + info + body)
 
 
 if __name__ == "__main__":
