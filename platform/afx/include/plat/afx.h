@@ -21,3 +21,4 @@
 #include "plat/afx/Controls.h"
 #include "plat/afx/ListCtrl.h"
 #include "plat/afx/IPAddressCtrl.h"
+#include "plat/afx/CommonControls.h"
