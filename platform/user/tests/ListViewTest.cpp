@@ -859,4 +859,86 @@ TEST_F(ListViewTest, PaintsFullRowSelectionGridLinesAndCustomCellColours)
     EXPECT_EQ(pixel(POINT{60, row.bottom - 1}), Rgb(GetSysColor(COLOR_BTNFACE))) << "grid line";
 }
 
+// A 16 x 16 image list of solid colours (0xRRGGBB).
+HIMAGELIST SolidImages(std::initializer_list<uint32_t> colours)
+{
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 4, 4);
+    for (uint32_t c : colours) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = 16;
+        bmi.bmiHeader.biHeight = -16;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP b = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        for (int k = 0; k < 256; ++k)
+            static_cast<uint32_t*>(bits)[k] = c;
+        ImageList_Add(list, b, nullptr);
+        DeleteObject(b);
+    }
+    return list;
+}
+
+TEST_F(ListViewTest, ImagesShowBeforeLabelsInSubItemsAndInTheHeader)
+{
+    HIMAGELIST small = SolidImages({0xFF0000, 0x00FF00});
+    HIMAGELIST state = SolidImages({0x0000FF, 0xFFFF00});
+    HWND lv = List(0, 300, 150);
+    EXPECT_EQ(SendMessageA(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small)), 0);
+    SendMessageA(lv, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(state));
+    EXPECT_EQ(SendMessageA(lv, LVM_GETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(small));
+    SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_SUBITEMIMAGES);
+    Column(lv, 0, "Name", 120);
+    Column(lv, 1, "Kind", 100);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
+    item.pszText = const_cast<char*>("first");
+    item.iImage = 1;
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    LVITEMA cell{};
+    cell.mask = LVIF_IMAGE | LVIF_TEXT;
+    cell.iItem = 0;
+    cell.iSubItem = 1;
+    cell.iImage = 0;
+    cell.pszText = const_cast<char*>("kind");
+    EXPECT_TRUE(SendMessageA(lv, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&cell)));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(lv, LVM_GETHEADER, 0, 0));
+    SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(small));
+    HDITEMA hd{};
+    hd.mask = HDI_FORMAT | HDI_IMAGE;
+    hd.fmt = HDF_STRING | HDF_IMAGE;
+    hd.iImage = 1;
+    SendMessageA(header, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&hd));
+    UpdateWindow(parent_);
+    PlatPumpMessages();
+    if (const char* out = std::getenv("ZK_SHOT_DIR"))
+        PlatSaveWindowPng(parent_, (std::string(out) + "/listview-images.png").c_str());
+
+    auto pixelOf = [](HWND hwnd, POINT p) {
+        PlatWindowSurface s{};
+        EXPECT_TRUE(PlatGetWindowSurface(hwnd, &s));
+        const BYTE* row = s.bits + (s.client.y + p.y) * s.stride;
+        return reinterpret_cast<const uint32_t*>(row)[s.client.x + p.x] & 0xFFFFFF;
+    };
+    RECT icon{};
+    icon.left = LVIR_ICON;
+    ASSERT_TRUE(SendMessageA(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)));
+    EXPECT_EQ(icon.left, 16) << "after the state image";
+    EXPECT_EQ(pixelOf(lv, POINT{icon.left + 8, (icon.top + icon.bottom) / 2}), 0x00FF00u) << "image 1";
+    EXPECT_EQ(pixelOf(lv, POINT{8, (icon.top + icon.bottom) / 2}), 0xFFFF00u) << "state image 2 is the second";
+    EXPECT_EQ(pixelOf(lv, POINT{120 + 2 + 8, (icon.top + icon.bottom) / 2}), 0xFF0000u) << "sub-item image 0";
+    EXPECT_EQ(pixelOf(header, POINT{120 + 6 + 8, 8}), 0x00FF00u) << "header image";
+
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{icon.left + 4, icon.top + 4};
+    SendMessageA(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_ONITEMICON));
+    DestroyWindow(lv);
+    ImageList_Destroy(small);
+    ImageList_Destroy(state);
+}
+
 } // namespace
