@@ -859,6 +859,84 @@ TEST_F(ListViewTest, PaintsFullRowSelectionGridLinesAndCustomCellColours)
     EXPECT_EQ(pixel(POINT{60, row.bottom - 1}), Rgb(GetSysColor(COLOR_BTNFACE))) << "grid line";
 }
 
+TEST_F(ListViewTest, WithoutAColumnHeaderRowsStartAtTheTopUntilTheStyleChanges)
+{
+    HWND lv = List(LVS_NOCOLUMNHEADER);
+    Column(lv, 0, "Name", 100);
+    Add(lv, "a");
+    HWND header = reinterpret_cast<HWND>(SendMessageA(lv, LVM_GETHEADER, 0, 0));
+    EXPECT_FALSE(IsWindowVisible(header));
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageA(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.top, 0);
+    SetWindowLongA(lv, GWL_STYLE, GetWindowLongA(lv, GWL_STYLE) & ~LVS_NOCOLUMNHEADER);
+    EXPECT_TRUE(IsWindowVisible(header));
+    SendMessageA(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    RECT placed;
+    GetClientRect(header, &placed);
+    EXPECT_EQ(row.top, placed.bottom);
+    EXPECT_GT(placed.bottom, 10);
+}
+
+TEST_F(ListViewTest, TheParentMayChangeTheListInsideItsNotices)
+{
+    HWND lv = List(LVS_SINGLESEL);
+    Column(lv, 0, "Name", 100);
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+
+    // A check the model refuses is put back from inside LVN_ITEMCHANGED.
+    answer_ = [lv](const NMHDR* hdr, LPARAM lParam) -> LRESULT {
+        const NMLISTVIEW* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (hdr->code == LVN_ITEMCHANGED && (nm->uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)) {
+            LVITEMA back{};
+            back.state = INDEXTOSTATEIMAGEMASK(1);
+            back.stateMask = LVIS_STATEIMAGEMASK;
+            SendMessageA(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(nm->iItem), reinterpret_cast<LPARAM>(&back));
+        }
+        return 0;
+    };
+    POINT box = Cell(lv, 1, 0);
+    PlatClickWindow(lv, 6, box.y, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    EXPECT_EQ(States(lv, 1) & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(1));
+
+    // Emptying the list while it tells of a selection.
+    answer_ = [lv](const NMHDR* hdr, LPARAM) -> LRESULT {
+        if (hdr->code == LVN_ITEMCHANGED)
+            SendMessageA(lv, LVM_DELETEALLITEMS, 0, 0);
+        return 0;
+    };
+    SetState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 0);
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    SetState(lv, 0, LVIS_SELECTED, LVIS_SELECTED); // empties again
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    LVITEMA cut{};
+    cut.state = cut.stateMask = LVIS_CUT;
+    SendMessageA(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&cut));
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 0) << "every item at once";
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    Click(lv, 2);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 0);
+
+    // Destroying it on a click.
+    for (const char* t : {"a", "b"})
+        Add(lv, t);
+    answer_ = [lv](const NMHDR* hdr, LPARAM) -> LRESULT {
+        if (hdr->code == NM_CLICK || hdr->code == LVN_ITEMCHANGING)
+            DestroyWindow(lv);
+        return 0;
+    };
+    Click(lv, 1);
+    EXPECT_FALSE(IsWindow(lv));
+}
+
 // A 16 x 16 image list of solid colours (0xRRGGBB).
 HIMAGELIST SolidImages(std::initializer_list<uint32_t> colours)
 {
