@@ -48,11 +48,15 @@ int CHeaderCtrl::HitTest(LPHDHITTESTINFO pHeaderHitTestInfo)
     return static_cast<int>(SendMessage(HDM_HITTEST, 0, Ptr(pHeaderHitTestInfo)));
 }
 int CHeaderCtrl::OrderToIndex(int nOrder) const { return static_cast<int>(SendMessage(HDM_ORDERTOINDEX, Index(nOrder))); }
-HIMAGELIST CHeaderCtrl::SetImageList(HIMAGELIST hImageList)
+CImageList* CHeaderCtrl::SetImageList(CImageList* pImageList)
 {
-    return reinterpret_cast<HIMAGELIST>(SendMessage(HDM_SETIMAGELIST, 0, Ptr(hImageList)));
+    HIMAGELIST list = pImageList ? pImageList->GetSafeHandle() : nullptr;
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(HDM_SETIMAGELIST, 0, Ptr(list))));
 }
-HIMAGELIST CHeaderCtrl::GetImageList() const { return reinterpret_cast<HIMAGELIST>(SendMessage(HDM_GETIMAGELIST)); }
+CImageList* CHeaderCtrl::GetImageList() const
+{
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(HDM_GETIMAGELIST)));
+}
 
 // CListCtrl
 
@@ -92,13 +96,15 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
     return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwNewStyle)));
 }
 DWORD CListCtrl::GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
-HIMAGELIST CListCtrl::SetImageList(HIMAGELIST hImageList, int nImageListType)
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-    return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, Index(nImageListType), Ptr(hImageList)));
+    HIMAGELIST list = pImageList ? pImageList->GetSafeHandle() : nullptr;
+    return CImageList::FromHandle(
+        reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, Index(nImageListType), Ptr(list))));
 }
-HIMAGELIST CListCtrl::GetImageList(int nImageListType) const
+CImageList* CListCtrl::GetImageList(int nImageListType) const
 {
-    return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, Index(nImageListType)));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, Index(nImageListType))));
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()

@@ -166,6 +166,23 @@ TEST_F(ListCtrlTest, AReflectedColumnClickLetsTheControlSortItself)
     EXPECT_STREQ(list.GetItemText(2, 0), "b");
 }
 
+TEST_F(ListCtrlTest, ImageListsGoInAndComeBackAsTheirObjects)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &parent_, 14));
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 2, 2));
+    EXPECT_EQ(list.SetImageList(&images, LVSIL_SMALL), nullptr);
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL), &images);
+    EXPECT_EQ(list.GetImageList(LVSIL_NORMAL), nullptr);
+    EXPECT_EQ(list.SetImageList(nullptr, LVSIL_SMALL), &images);
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->SetImageList(&images), nullptr);
+    EXPECT_EQ(header->GetImageList(), &images);
+    list.DestroyWindow(); // before the list it was given goes
+}
+
 TEST_F(ListCtrlTest, TheHeaderObjectFollowsTheListWindow)
 {
     CListCtrl list;

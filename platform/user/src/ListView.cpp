@@ -24,7 +24,7 @@ constexpr int kLineWidth = 10; // a horizontal scroll by a line
 struct Cell {
     std::string text;
     bool callback = false;
-    int image = 0;
+    int image = I_IMAGENONE; // of a sub-item (LVS_EX_SUBITEMIMAGES)
 };
 
 struct Item {
@@ -194,9 +194,31 @@ bool HasCheckBoxes(const ListState& s)
     return (s.exStyle & LVS_EX_CHECKBOXES) != 0;
 }
 
+SIZE ImageSize(HIMAGELIST list)
+{
+    int cx = 0, cy = 0;
+    if (list)
+        ImageList_GetIconSize(list, &cx, &cy);
+    return SIZE{cx, cy};
+}
+
+// Column 0 starts with the state image (a check box), then the small icon,
+// then the label.
+int StateWidth(const ListState& s)
+{
+    if (s.images[LVSIL_STATE])
+        return ImageSize(s.images[LVSIL_STATE]).cx;
+    return HasCheckBoxes(s) ? kCheckWidth : 0;
+}
+
+int IconWidth(const ListState& s)
+{
+    return s.images[LVSIL_SMALL] ? ImageSize(s.images[LVSIL_SMALL]).cx + 2 : 0;
+}
+
 int LabelIndent(const ListState& s)
 {
-    return HasCheckBoxes(s) ? kCheckWidth : 0;
+    return StateWidth(s) + IconWidth(s);
 }
 
 void Redraw(HWND hwnd)
@@ -309,6 +331,31 @@ std::string CellText(HWND hwnd, int i, int sub)
         stored.callback = false;
     }
     return text;
+}
+
+// The image of a cell (the item's for sub-item 0), asked of the parent
+// when it is a callback.
+int CellImage(HWND hwnd, int i, int sub)
+{
+    ListState* s = Get(hwnd);
+    if (!s || !ValidItem(*s, i) || sub < 0)
+        return I_IMAGENONE;
+    const Item& item = s->items[static_cast<size_t>(i)];
+    int image = I_IMAGENONE;
+    if (sub == 0)
+        image = item.image;
+    else if (static_cast<size_t>(sub) < item.cells.size())
+        image = item.cells[static_cast<size_t>(sub)].image;
+    if (image != I_IMAGECALLBACK)
+        return image;
+    NMLVDISPINFOA nm{};
+    nm.item.mask = LVIF_IMAGE;
+    nm.item.iItem = i;
+    nm.item.iSubItem = sub;
+    nm.item.iImage = I_IMAGENONE;
+    nm.item.lParam = item.param;
+    SendNotify(hwnd, &nm.hdr, LVN_GETDISPINFOA);
+    return nm.item.iImage;
 }
 
 void CopyOut(const std::string& text, LPSTR buffer, int size)
@@ -544,8 +591,11 @@ UINT HitTest(HWND hwnd, const ListState& s, POINT pt, int* item, int* sub, bool 
         return LVHT_NOWHERE;
     *item = row;
     *sub = ColumnCount(s) ? s.columns[static_cast<size_t>(column)].subItem : 0;
-    if (column == 0 && HasCheckBoxes(s) && pt.x + s.xScroll < kCheckWidth)
+    int inColumn = pt.x + s.xScroll;
+    if (column == 0 && inColumn < StateWidth(s))
         return LVHT_ONITEMSTATEICON;
+    if (column == 0 && inColumn < LabelIndent(s))
+        return LVHT_ONITEMICON;
     return LVHT_ONITEMLABEL;
 }
 
@@ -595,10 +645,19 @@ int TextWidth(HDC hdc, const std::string& text)
     return size.cx;
 }
 
-void DrawCheckBox(HDC hdc, const RECT& row, UINT state)
+// The state image: one of the state image list's (its index is one-based),
+// or a check box of the list's own.
+void DrawStateImage(HDC hdc, const ListState& s, const RECT& row, UINT state)
 {
     UINT image = (state & LVIS_STATEIMAGEMASK) >> 12;
-    if (image != 1 && image != 2)
+    if (s.images[LVSIL_STATE]) {
+        SIZE size = ImageSize(s.images[LVSIL_STATE]);
+        if (image > 0)
+            ImageList_Draw(s.images[LVSIL_STATE], static_cast<int>(image) - 1, hdc, row.left,
+                           row.top + (row.bottom - row.top - size.cy) / 2, ILD_TRANSPARENT);
+        return;
+    }
+    if (!HasCheckBoxes(s) || (image != 1 && image != 2))
         return;
     int y = row.top + (row.bottom - row.top - kCheckSize) / 2;
     RECT box{row.left + 2, y, row.left + 2 + kCheckSize, y + kCheckSize};
@@ -613,13 +672,16 @@ void DrawRow(HWND hwnd, HDC hdc, int i, const RECT& row, const RECT& area, bool 
     int columns = ColumnCount(*s) ? ColumnCount(*s) : 1;
     std::vector<std::string> texts;
     std::vector<int> subs;
+    std::vector<int> images;
     for (int c = 0; c < columns; ++c) {
         s = Get(hwnd);
         if (!s)
             return;
         int sub = ColumnCount(*s) ? s->columns[static_cast<size_t>(c)].subItem : 0;
+        bool wanted = s->images[LVSIL_SMALL] && (c == 0 || (s->exStyle & LVS_EX_SUBITEMIMAGES));
         subs.push_back(sub);
         texts.push_back(CellText(hwnd, i, sub));
+        images.push_back(wanted ? CellImage(hwnd, i, sub) : I_IMAGENONE);
     }
     s = Get(hwnd);
     if (!s || !ValidItem(*s, i))
@@ -664,10 +726,13 @@ void DrawRow(HWND hwnd, HDC hdc, int i, const RECT& row, const RECT& area, bool 
         }
         int fmt = ColumnCount(*s) ? s->columns[static_cast<size_t>(c)].fmt : LVCFMT_LEFT;
         const std::string& text = texts[static_cast<size_t>(c)];
+        int image = images[static_cast<size_t>(c)];
         RECT textRect{cell.left + kCellMargin, cell.top, cell.right - kCellMargin, cell.bottom};
         if (c == 0) {
             textRect.left = cell.left + LabelIndent(*s) + kLabelMargin;
             textRect.right = cell.right - kLabelMargin;
+        } else if (image >= 0) {
+            textRect.left = cell.left + 2 + IconWidth(*s);
         }
         if (colors.back != CLR_NONE)
             FillColor(hdc, cell, colors.back);
@@ -684,8 +749,16 @@ void DrawRow(HWND hwnd, HDC hdc, int i, const RECT& row, const RECT& area, bool 
             FillColor(hdc, hl, selBack);
             colors.text = enabled ? selText : GetSysColor(COLOR_GRAYTEXT);
         }
-        if (c == 0 && HasCheckBoxes(*s))
-            DrawCheckBox(hdc, cell, state);
+        if (c == 0)
+            DrawStateImage(hdc, *s, cell, state);
+        if (image >= 0) {
+            int left = c == 0 ? cell.left + StateWidth(*s) : cell.left + 2;
+            SIZE size = ImageSize(s->images[LVSIL_SMALL]);
+            UINT style = ILD_TRANSPARENT | ((state & LVIS_SELECTED) && focused ? ILD_SELECTED : 0);
+            if (left + size.cx <= cell.right)
+                ImageList_Draw(s->images[LVSIL_SMALL], image, hdc, left, cell.top + (cell.bottom - cell.top - size.cy) / 2,
+                               style | (state & LVIS_OVERLAYMASK));
+        }
         if (textRect.right > textRect.left && !text.empty()) {
             SetBkMode(hdc, TRANSPARENT);
             SetTextColor(hdc, colors.text);
@@ -828,8 +901,11 @@ void Measure(HWND hwnd, ListState& s)
     s.itemHeight = s.fontHeight + 3;
     if (HasCheckBoxes(s) && s.itemHeight < kCheckWidth)
         s.itemHeight = kCheckWidth;
-    if (s.images[LVSIL_SMALL] && s.itemHeight < 17)
-        s.itemHeight = 17;
+    for (int which : {LVSIL_SMALL, LVSIL_STATE}) {
+        int cy = ImageSize(s.images[which]).cy;
+        if (cy > 0 && s.itemHeight < cy + 1)
+            s.itemHeight = cy + 1;
+    }
 }
 
 int TextWidthIn(HWND hwnd, const ListState& s, const std::string& text)
@@ -977,7 +1053,7 @@ LRESULT GetItem(HWND hwnd, LVITEMA* to)
         else
             to->iImage = static_cast<size_t>(to->iSubItem) < item.cells.size()
                              ? item.cells[static_cast<size_t>(to->iSubItem)].image
-                             : 0;
+                             : I_IMAGENONE;
     }
     if (to->mask & LVIF_PARAM)
         to->lParam = item.param;
@@ -1349,12 +1425,13 @@ LRESULT ItemRect(HWND hwnd, int i, RECT* rc, int sub, bool subItem)
     int right = ColumnCount(*s) ? left + ColumnWidth(*s, column) : row.right;
     RECT cell{left, row.top, right, row.bottom};
     int indent = column == 0 ? LabelIndent(*s) : 0;
+    int iconLeft = column == 0 ? cell.left + StateWidth(*s) : cell.left;
     switch (code) {
     case LVIR_BOUNDS:
         *rc = subItem ? cell : row;
         break;
     case LVIR_ICON:
-        *rc = RECT{cell.left + indent, cell.top, cell.left + indent, cell.bottom};
+        *rc = RECT{iconLeft, cell.top, column == 0 ? cell.left + indent : iconLeft, cell.bottom};
         break;
     case LVIR_LABEL:
         *rc = RECT{cell.left + indent, cell.top, cell.right, cell.bottom};

@@ -207,6 +207,20 @@ void Paint(HWND hwnd, HDC hdc, const HeaderState& s)
         RECT text{rc.left + kTextMargin, rc.top, rc.right - kTextMargin, rc.bottom};
         if (down)
             OffsetRect(&text, 1, 1);
+        if ((item.fmt & HDF_IMAGE) && s.images && item.image >= 0) {
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(s.images, &cx, &cy);
+            bool right = (item.fmt & HDF_BITMAP_ON_RIGHT) != 0;
+            int x = right ? text.right - cx : text.left;
+            if (cx > 0 && x >= text.left && x + cx <= text.right) {
+                ImageList_Draw(s.images, item.image, hdc, x, text.top + (text.bottom - text.top - cy) / 2,
+                               ILD_TRANSPARENT);
+                if (right)
+                    text.right -= cx + kTextMargin / 2;
+                else
+                    text.left += cx + kTextMargin / 2;
+            }
+        }
         UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
                      : (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
                                                                  : DT_LEFT;

@@ -859,4 +859,164 @@ TEST_F(ListViewTest, PaintsFullRowSelectionGridLinesAndCustomCellColours)
     EXPECT_EQ(pixel(POINT{60, row.bottom - 1}), Rgb(GetSysColor(COLOR_BTNFACE))) << "grid line";
 }
 
+TEST_F(ListViewTest, WithoutAColumnHeaderRowsStartAtTheTopUntilTheStyleChanges)
+{
+    HWND lv = List(LVS_NOCOLUMNHEADER);
+    Column(lv, 0, "Name", 100);
+    Add(lv, "a");
+    HWND header = reinterpret_cast<HWND>(SendMessageA(lv, LVM_GETHEADER, 0, 0));
+    EXPECT_FALSE(IsWindowVisible(header));
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageA(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.top, 0);
+    SetWindowLongA(lv, GWL_STYLE, GetWindowLongA(lv, GWL_STYLE) & ~LVS_NOCOLUMNHEADER);
+    EXPECT_TRUE(IsWindowVisible(header));
+    SendMessageA(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    RECT placed;
+    GetClientRect(header, &placed);
+    EXPECT_EQ(row.top, placed.bottom);
+    EXPECT_GT(placed.bottom, 10);
+}
+
+TEST_F(ListViewTest, TheParentMayChangeTheListInsideItsNotices)
+{
+    HWND lv = List(LVS_SINGLESEL);
+    Column(lv, 0, "Name", 100);
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+
+    // A check the model refuses is put back from inside LVN_ITEMCHANGED.
+    answer_ = [lv](const NMHDR* hdr, LPARAM lParam) -> LRESULT {
+        const NMLISTVIEW* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (hdr->code == LVN_ITEMCHANGED && (nm->uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)) {
+            LVITEMA back{};
+            back.state = INDEXTOSTATEIMAGEMASK(1);
+            back.stateMask = LVIS_STATEIMAGEMASK;
+            SendMessageA(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(nm->iItem), reinterpret_cast<LPARAM>(&back));
+        }
+        return 0;
+    };
+    POINT box = Cell(lv, 1, 0);
+    PlatClickWindow(lv, 6, box.y, PLAT_BUTTON_LEFT);
+    PlatPumpMessages();
+    EXPECT_EQ(States(lv, 1) & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(1));
+
+    // Emptying the list while it tells of a selection.
+    answer_ = [lv](const NMHDR* hdr, LPARAM) -> LRESULT {
+        if (hdr->code == LVN_ITEMCHANGED)
+            SendMessageA(lv, LVM_DELETEALLITEMS, 0, 0);
+        return 0;
+    };
+    SetState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 0);
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    SetState(lv, 0, LVIS_SELECTED, LVIS_SELECTED); // empties again
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    LVITEMA cut{};
+    cut.state = cut.stateMask = LVIS_CUT;
+    SendMessageA(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&cut));
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 0) << "every item at once";
+    for (const char* t : {"a", "b", "c"})
+        Add(lv, t);
+    Click(lv, 2);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0), 0);
+
+    // Destroying it on a click.
+    for (const char* t : {"a", "b"})
+        Add(lv, t);
+    answer_ = [lv](const NMHDR* hdr, LPARAM) -> LRESULT {
+        if (hdr->code == NM_CLICK || hdr->code == LVN_ITEMCHANGING)
+            DestroyWindow(lv);
+        return 0;
+    };
+    Click(lv, 1);
+    EXPECT_FALSE(IsWindow(lv));
+}
+
+// A 16 x 16 image list of solid colours (0xRRGGBB).
+HIMAGELIST SolidImages(std::initializer_list<uint32_t> colours)
+{
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 4, 4);
+    for (uint32_t c : colours) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = 16;
+        bmi.bmiHeader.biHeight = -16;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP b = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        for (int k = 0; k < 256; ++k)
+            static_cast<uint32_t*>(bits)[k] = c;
+        ImageList_Add(list, b, nullptr);
+        DeleteObject(b);
+    }
+    return list;
+}
+
+TEST_F(ListViewTest, ImagesShowBeforeLabelsInSubItemsAndInTheHeader)
+{
+    HIMAGELIST small = SolidImages({0xFF0000, 0x00FF00});
+    HIMAGELIST state = SolidImages({0x0000FF, 0xFFFF00});
+    HWND lv = List(0, 300, 150);
+    EXPECT_EQ(SendMessageA(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small)), 0);
+    SendMessageA(lv, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(state));
+    EXPECT_EQ(SendMessageA(lv, LVM_GETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(small));
+    SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_SUBITEMIMAGES);
+    Column(lv, 0, "Name", 120);
+    Column(lv, 1, "Kind", 100);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
+    item.pszText = const_cast<char*>("first");
+    item.iImage = 1;
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    LVITEMA cell{};
+    cell.mask = LVIF_IMAGE | LVIF_TEXT;
+    cell.iItem = 0;
+    cell.iSubItem = 1;
+    cell.iImage = 0;
+    cell.pszText = const_cast<char*>("kind");
+    EXPECT_TRUE(SendMessageA(lv, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&cell)));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(lv, LVM_GETHEADER, 0, 0));
+    SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(small));
+    HDITEMA hd{};
+    hd.mask = HDI_FORMAT | HDI_IMAGE;
+    hd.fmt = HDF_STRING | HDF_IMAGE;
+    hd.iImage = 1;
+    SendMessageA(header, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&hd));
+    UpdateWindow(parent_);
+    PlatPumpMessages();
+    if (const char* out = std::getenv("ZK_SHOT_DIR"))
+        PlatSaveWindowPng(parent_, (std::string(out) + "/listview-images.png").c_str());
+
+    auto pixelOf = [](HWND hwnd, POINT p) {
+        PlatWindowSurface s{};
+        EXPECT_TRUE(PlatGetWindowSurface(hwnd, &s));
+        const BYTE* row = s.bits + (s.client.y + p.y) * s.stride;
+        return reinterpret_cast<const uint32_t*>(row)[s.client.x + p.x] & 0xFFFFFF;
+    };
+    RECT icon{};
+    icon.left = LVIR_ICON;
+    ASSERT_TRUE(SendMessageA(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)));
+    EXPECT_EQ(icon.left, 16) << "after the state image";
+    EXPECT_EQ(pixelOf(lv, POINT{icon.left + 8, (icon.top + icon.bottom) / 2}), 0x00FF00u) << "image 1";
+    EXPECT_EQ(pixelOf(lv, POINT{8, (icon.top + icon.bottom) / 2}), 0xFFFF00u) << "state image 2 is the second";
+    EXPECT_EQ(pixelOf(lv, POINT{120 + 2 + 8, (icon.top + icon.bottom) / 2}), 0xFF0000u) << "sub-item image 0";
+    EXPECT_EQ(pixelOf(header, POINT{120 + 6 + 8, 8}), 0x00FF00u) << "header image";
+
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{icon.left + 4, icon.top + 4};
+    SendMessageA(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_ONITEMICON));
+    DestroyWindow(lv);
+    ImageList_Destroy(small);
+    ImageList_Destroy(state);
+}
+
 } // namespace

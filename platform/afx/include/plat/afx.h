@@ -28,3 +28,6 @@
 #include "plat/afx/ListCtrl.h"
 #include "plat/afx/IPAddressCtrl.h"
 #include "plat/afx/BitmapButton.h"
+#include "plat/afx/ListCtrl.h"
+#include "plat/afx/IPAddressCtrl.h"
+#include "plat/afx/CommonControls.h"

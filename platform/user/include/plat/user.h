@@ -26,3 +26,4 @@
 #include "plat/user/scrollbar.h"
 #include "plat/user/listview.h"
 #include "plat/user/ipaddress.h"
+#include "plat/user/commctrl.h"

@@ -2,9 +2,11 @@
 //
 // GetHeaderCtrl answers a CHeaderCtrl kept inside the list object, attached
 // to the list's header window on first use (and let go with the list).
-// Image lists are given and answered as HIMAGELIST handles.
+// GetImageList answers the CImageList that holds the list, or a temporary
+// one (CImageList::FromHandle); the controls never own their image lists.
 #pragma once
 
+#include "plat/afx/CommonControls.h"
 #include "plat/afx/Controls.h"
 #include "plat/afx/Wnd.h"
 
@@ -22,8 +24,8 @@ public:
     BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
     int HitTest(LPHDHITTESTINFO pHeaderHitTestInfo);
     int OrderToIndex(int nOrder) const;
-    HIMAGELIST SetImageList(HIMAGELIST hImageList);
-    HIMAGELIST GetImageList() const;
+    CImageList* SetImageList(CImageList* pImageList); // answers the previous list
+    CImageList* GetImageList() const;
 };
 
 class PLATAFX_API CListCtrl : public CWnd {
@@ -46,8 +48,8 @@ public:
     // Styles and image lists.
     DWORD SetExtendedStyle(DWORD dwNewStyle); // answers the previous style
     DWORD GetExtendedStyle() const;
-    HIMAGELIST SetImageList(HIMAGELIST hImageList, int nImageListType);
-    HIMAGELIST GetImageList(int nImageListType) const;
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType); // answers the previous list
+    CImageList* GetImageList(int nImageListType) const;
     CHeaderCtrl* GetHeaderCtrl();
 
     // Columns.

@@ -23,7 +23,10 @@
 //   state image (1 unchecked, 2 checked); a click on it or Space toggles it.
 // - NM_CUSTOMDRAW is sent at the pre-paint, item and sub-item stages as the
 //   answers ask for; clrText and clrTextBk of a stage colour its cells.
-// - Item images (small image list) are kept but not drawn.
+// - The small image list draws the items' images (and the sub-items' with
+//   LVS_EX_SUBITEMIMAGES) before their texts; a state image list, when
+//   given, draws the state images in place of the check boxes. The header
+//   draws HDF_IMAGE images from its own image list. No list is ever owned.
 #pragma once
 
 #include "plat/kernel/types.h"
@@ -247,7 +250,7 @@ typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 #define LVIS_STATEIMAGEMASK 0xF000
 #define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
 #ifndef INDEXTOOVERLAYMASK
-#define INDEXTOOVERLAYMASK(i) ((UINT)(i) << 8)
+#define INDEXTOOVERLAYMASK(i) ((i) << 8)
 #endif
 
 // LVM_GETNEXTITEM flags.
