@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -212,6 +213,68 @@ TEST_F(ComboBoxClassTest, WrapperReachesTheFieldAndTheList)
     EXPECT_EQ(145, combo.GetDroppedWidth());
     EXPECT_TRUE(combo.IsKindOf(RUNTIME_CLASS(CComboBox)));
     parent.DestroyWindow();
+}
+
+// Sorted owner-drawn items without strings: the combo orders them by its
+// own CompareItem and hears of each removal through DeleteItem, both
+// reflected from the parent.
+class CNumberCombo : public CComboBox {
+public:
+    std::vector<ULONG_PTR> deleted;
+    int compares = 0;
+
+    int CompareItem(LPCOMPAREITEMSTRUCT cis) override
+    {
+        ++compares;
+        EXPECT_EQ(cis->hwndItem, m_hWnd);
+        EXPECT_EQ(cis->itemID1, static_cast<UINT>(-1));
+        return cis->itemData1 < cis->itemData2 ? -1 : (cis->itemData1 > cis->itemData2 ? 1 : 0);
+    }
+    void DeleteItem(LPDELETEITEMSTRUCT dis) override
+    {
+        EXPECT_EQ(dis->hwndItem, m_hWnd);
+        deleted.push_back(dis->itemData);
+    }
+};
+
+TEST_F(ComboBoxClassTest, OwnerDrawnItemsAreOrderedAndReleasedByTheControl)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    CNumberCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT, CRect(5, 5, 150, 120),
+                             &parent, 14));
+    for (ULONG_PTR v : {30u, 10u, 20u})
+        ::SendMessageA(combo.m_hWnd, CB_ADDSTRING, 0, static_cast<LPARAM>(v));
+    EXPECT_GT(combo.compares, 0);
+    ASSERT_EQ(3, combo.GetCount());
+    EXPECT_EQ(10u, combo.GetItemData(0));
+    EXPECT_EQ(20u, combo.GetItemData(1));
+    EXPECT_EQ(30u, combo.GetItemData(2));
+
+    combo.DeleteString(1);
+    EXPECT_EQ(std::vector<ULONG_PTR>({20u}), combo.deleted);
+    combo.DestroyWindow();
+    EXPECT_EQ(std::vector<ULONG_PTR>({20u, 30u, 10u}), combo.deleted);
+    parent.DestroyWindow();
+}
+
+TEST_F(ComboBoxClassTest, PointFontIndirectKeepsTheDescriptionAndScalesTheHeight)
+{
+    LOGFONT lf{};
+    lf.lfHeight = 90;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = ANSI_CHARSET;
+    strcpy(lf.lfFaceName, "Arial");
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFontIndirect(&lf));
+    LOGFONT got{};
+    font.GetLogFont(&got);
+    EXPECT_EQ(-12, got.lfHeight); // 9 points at 96 pixels per inch
+    EXPECT_EQ(FW_BOLD, got.lfWeight);
+    EXPECT_STREQ("Arial", got.lfFaceName);
+    CFont none;
+    EXPECT_FALSE(none.CreatePointFontIndirect(nullptr));
 }
 
 } // namespace
