@@ -90,6 +90,7 @@ protected:
     {
         PlatSetDialogHook(m_old);
         g_shown = nullptr;
+        AfxUnlockTempMaps(); // the idle processing that frees temporary objects
     }
     LPCDLGTEMPLATE Template() const { return reinterpret_cast<LPCDLGTEMPLATE>(m_tmpl.data()); }
 
