@@ -1067,6 +1067,10 @@ static LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_NCCREATE) {
         if (!CreateState<ComboState>(hwnd))
             return FALSE;
+        // The scroll bar styles are for the list; the combo itself has none.
+        const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+        if (style & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLongA(hwnd, GWL_STYLE, style & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     ComboState* s = State<ComboState>(hwnd);

@@ -201,6 +201,19 @@ TEST_F(ComboBoxTest, SortedInsertionIgnoresCaseAndItemDataIsPointerWide)
     EXPECT_TRUE(Notices(cb).empty());
 }
 
+// WS_VSCROLL asks for a scroll bar in the open list, never on the closed
+// combo: its field and button fill the whole window.
+TEST_F(ComboBoxTest, ScrollBarStylesLeaveTheClosedComboWhole)
+{
+    HWND combo = Combo(CBS_DROPDOWNLIST | WS_VSCROLL | WS_HSCROLL);
+    EXPECT_EQ(GetWindowLongA(combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+    RECT window, client;
+    GetWindowRect(combo, &window);
+    GetClientRect(combo, &client);
+    EXPECT_EQ(client.right, window.right - window.left);
+    EXPECT_EQ(client.bottom, window.bottom - window.top);
+}
+
 TEST_F(ComboBoxTest, FindAndSelectStringSearchFromAfterTheStartAndWrap)
 {
     HWND cb = Combo(CBS_DROPDOWN);
