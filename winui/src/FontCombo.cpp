@@ -133,7 +133,7 @@ void CFontCombo::LoadFonts()
     ::EnumFontFamiliesEx(dc.GetSafeHdc(), &font, &AddEnumeratedFont, reinterpret_cast<LPARAM>(this), 0);
 }
 
-void CFontCombo::AddFont(ENUMLOGFONTEX* font, unsigned long type)
+void CFontCombo::AddFont(ENUMLOGFONTEX* font, ULONG type)
 {
     if (!font || !::IsWindow(m_hWnd))
         return;

@@ -13,7 +13,7 @@ CString FieldText(const void* field, size_t size)
 
 } // namespace
 
-CFontEntry::CFontEntry(ENUMLOGFONTEX& font, unsigned long type) : mFont(font), mFontType(type) {}
+CFontEntry::CFontEntry(ENUMLOGFONTEX& font, ULONG type) : mFont(font), mFontType(type) {}
 
 CFontEntry::~CFontEntry() = default;
 

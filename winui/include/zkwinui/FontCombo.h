@@ -29,7 +29,7 @@ public:
     void LoadFonts();
     // Lists the font at 9 points, normal weight, default width. An entry
     // whose item cannot be added is freed.
-    void AddFont(ENUMLOGFONTEX* font, unsigned long type);
+    void AddFont(ENUMLOGFONTEX* font, ULONG type);
     void ResetFonts();
 
     // Null for -1, an index outside the list or an item without an entry.

@@ -8,7 +8,7 @@
 
 class ZKWINUI_API CFontEntry {
 public:
-    CFontEntry(ENUMLOGFONTEX& font, unsigned long type);
+    CFontEntry(ENUMLOGFONTEX& font, ULONG type);
     CFontEntry(const CFontEntry&) = default;
     CFontEntry& operator=(const CFontEntry&) = default;
     virtual ~CFontEntry();
@@ -16,9 +16,9 @@ public:
     LOGFONT* GetFontInfo() { return &mFont.elfLogFont; }
     // "Face (Script)", e.g. "Arial (Western)".
     CString GetFontName() const;
-    unsigned long GetFontType() const { return mFontType; }
+    ULONG GetFontType() const { return mFontType; }
 
 private:
     ENUMLOGFONTEX mFont;
-    unsigned long mFontType;
+    ULONG mFontType;
 };
