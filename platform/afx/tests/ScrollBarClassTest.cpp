@@ -18,8 +18,14 @@ struct Heard {
 class CScrollParent : public CWnd {
 public:
     std::vector<Heard> heard;
-    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) { heard.push_back({false, nSBCode, nPos, pScrollBar}); }
-    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) { heard.push_back({true, nSBCode, nPos, pScrollBar}); }
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+    {
+        heard.push_back({false, nSBCode, nPos, pScrollBar});
+    }
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+    {
+        heard.push_back({true, nSBCode, nPos, pScrollBar});
+    }
     DECLARE_MESSAGE_MAP()
 };
 

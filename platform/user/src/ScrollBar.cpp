@@ -185,7 +185,9 @@ void DrawBar(HDC hdc, const Layout& l, const ScrollBarData& d, bool enabled, Par
 {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    HBRUSH track = CreateSolidBrush(RGB((GetRValue(face) + GetRValue(light)) / 2, (GetGValue(face) + GetGValue(light)) / 2,
+    // The track is lighter than the face, so the thumb stands out.
+    HBRUSH track = CreateSolidBrush(RGB((GetRValue(face) + GetRValue(light)) / 2,
+                                        (GetGValue(face) + GetGValue(light)) / 2,
                                         (GetBValue(face) + GetBValue(light)) / 2));
     for (Part p : {kPageUp, kPageDown}) {
         RECT r = PartRect(l, p);

@@ -57,7 +57,8 @@ protected:
         if (style & WS_VSCROLL)
             r.right += 17;
         HWND e = CreateWindowExA(0, WC_EDITA, "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | style, 10, 10, r.right,
-                                 r.bottom, parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), nullptr, nullptr);
+                                 r.bottom, parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), nullptr,
+                                 nullptr);
         EXPECT_NE(e, nullptr);
         SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(mono_), TRUE);
         SetWindowTextA(e, text);
