@@ -5,10 +5,19 @@
 
 #include "plat/gdi.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef PLATUSER_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "XvfbServer.h"
+#endif
 
 namespace {
 
@@ -379,5 +388,75 @@ TEST_F(NonClientTest, DraggingTheCaptionMovesTheWindow)
     EXPECT_EQ(r.left, 850);
     EXPECT_EQ(Recorder::Get().Count(WM_NCLBUTTONUP, w), 1);
 }
+
+#ifdef PLATUSER_HAVE_X11
+TEST_F(NonClientTest, UnderX11ACaptionedWindowShowsOnlyWhatLiesInsideItsFrame)
+{
+    XvfbServer server;
+    std::string display = server.Start();
+    if (display.empty())
+        GTEST_SKIP() << server.Why();
+    ASSERT_TRUE(PlatUseX11Display(display.c_str()));
+    HWND w = CreateWindowExA(0, kGreen, "Framed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 30, 120, 80,
+                             nullptr, nullptr, nullptr, nullptr);
+    Display* probe = XOpenDisplay(display.c_str());
+    struct Closer {
+        HWND w;
+        Display* probe;
+        ~Closer()
+        {
+            if (probe)
+                XCloseDisplay(probe);
+            DestroyWindow(w);
+            PlatPumpMessages();
+            PlatCloseX11Display();
+        }
+    } closer{w, probe};
+    ASSERT_TRUE(w);
+    ASSERT_NE(probe, nullptr);
+    PlatPumpMessages();
+    // The window keeps its frame and caption in the window tree.
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 120 - 6);
+    EXPECT_EQ(client.bottom, 80 - 6 - 19);
+
+    // Its X window is its client area (no window manager runs here, so the
+    // X window is a child of the root at its own place).
+    ::Window root = DefaultRootWindow(probe);
+    ::Window parent, rootBack, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(probe, root, &rootBack, &parent, &children, &count);
+    bool found = false;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(probe, children[i], &a) && a.map_state == IsViewable) {
+            EXPECT_EQ(a.x, 23);
+            EXPECT_EQ(a.y, 30 + 3 + 19);
+            EXPECT_EQ(a.width, 114);
+            EXPECT_EQ(a.height, 55);
+            found = true;
+        }
+    }
+    if (children)
+        XFree(children);
+    EXPECT_TRUE(found);
+    auto pixelAt = [&](int x, int y) {
+        XImage* image = XGetImage(probe, root, x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
+        if (image)
+            XDestroyImage(image);
+        return pixel & 0xFFFFFF;
+    };
+    bool green = false;
+    for (int i = 0; i < 100 && !green; ++i) {
+        green = pixelAt(23, 52) == 0x00FF00 && pixelAt(23 + 113, 52 + 54) == 0x00FF00;
+        if (!green)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(green) << "the client's first pixel is the X window's first";
+    EXPECT_NE(pixelAt(23, 51), 0x00FF00u) << "nothing above it";
+}
+#endif
 
 } // namespace
