@@ -473,8 +473,10 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screen)
             return HTNOWHERE;
         window = WindowRectScreenLocked(w);
         if (!MakeLayoutLocked(w, l)) {
-            // Minimised: all of it is the caption.
-            return Contains(window, screen) ? HTCAPTION : HTNOWHERE;
+            // Minimised: no frame of ours.
+            if (Contains(ClientRectScreenLocked(w), screen))
+                return HTCLIENT;
+            return Contains(window, screen) ? HTBORDER : HTNOWHERE;
         }
     }
     return HitTestLayout(l, POINT{screen.x - window.left, screen.y - window.top});

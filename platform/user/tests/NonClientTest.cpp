@@ -340,6 +340,27 @@ TEST_F(NonClientTest, TheCaptionButtonsSendTheirCommands)
     EXPECT_EQ(commandsAfterClick(200 - 3 - 2 - 16 - 2 - 8), std::vector<WPARAM>{SC_MAXIMIZE});
     EXPECT_TRUE(commandsAfterClick(200 - 3 - 2 - 16 - 2 - 16 - 8).empty()) << "the minimize box is off";
 
+    // Pressed, the box is drawn pushed while the pointer is over it.
+    std::vector<uint32_t> seen;
+    Recorder::Get().On(w, [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m == WM_USER)
+            seen.push_back(WindowPixel(h, 200 - 3 - 2 - 16, 3 + 2));
+        *r = 0;
+        return m == WM_USER || m == WM_SYSCOMMAND;
+    });
+    RECT r;
+    GetWindowRect(w, &r);
+    POINT box{r.right - 3 - 2 - 8, r.top + 12};
+    PlatInputMouse(PLAT_MOUSE_MOVE, 0, box.x, box.y, 0);
+    PlatInputMouse(PLAT_MOUSE_DOWN, PLAT_BUTTON_LEFT, box.x, box.y, 0);
+    PostMessageA(w, WM_USER, 0, 0);
+    PlatInputMouse(PLAT_MOUSE_MOVE, 0, box.x - 60, box.y, 0);
+    PostMessageA(w, WM_USER, 0, 0);
+    PlatInputMouse(PLAT_MOUSE_UP, PLAT_BUTTON_LEFT, box.x - 60, box.y, 0);
+    PlatPumpMessages();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{Fb(GetSysColor(COLOR_3DSHADOW)), Fb(GetSysColor(COLOR_3DLIGHT))}));
+    EXPECT_EQ(Recorder::Get().Count(WM_SYSCOMMAND, w), 0) << "released off the box";
+
     // A double click on the caption maximises, and restores the maximised.
     Recorder::Get().On(w, nullptr);
     PlatDoubleClickWindow(w, 50, -10, PLAT_BUTTON_LEFT);
