@@ -400,6 +400,19 @@ TEST_F(NonClientTest, DraggingTheCaptionMovesTheWindow)
     EXPECT_EQ(r.left, 850);
     EXPECT_EQ(r.top, 690);
 
+    // Escape puts it back where it was.
+    SetFocus(w);
+    PlatInputMouse(PLAT_MOUSE_MOVE, 0, 900, 700, 0);
+    PlatInputMouse(PLAT_MOUSE_DOWN, PLAT_BUTTON_LEFT, 900, 700, 0);
+    PlatInputMouse(PLAT_MOUSE_MOVE, 0, 880, 700, 0);
+    PlatPressKey(VK_ESCAPE);
+    PlatInputMouse(PLAT_MOUSE_UP, PLAT_BUTTON_LEFT, 880, 700, 0);
+    PlatPumpMessages();
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 850);
+    EXPECT_EQ(r.top, 690);
+    EXPECT_EQ(GetCapture(), nullptr);
+
     // A click without moving is a click: the window keeps its place and
     // gets the release.
     Recorder::Get().Clear();
