@@ -23,53 +23,6 @@ size_t CopyText(const std::string& text, char* out, size_t size)
     return n;
 }
 
-LRESULT HitTestDefault(HWND hwnd, POINT screen)
-{
-    RECT window, client;
-    DWORD style;
-    {
-        std::lock_guard<std::mutex> lock(Lock());
-        Window* w = FindLocked(hwnd);
-        if (!w)
-            return HTNOWHERE;
-        window = WindowRectScreenLocked(w);
-        client = ClientRectScreenLocked(w);
-        style = w->style;
-    }
-    if (!Contains(window, screen))
-        return HTNOWHERE;
-    if (Contains(client, screen))
-        return HTCLIENT;
-    if (style & WS_THICKFRAME) {
-        const LONG edge = 4;
-        bool left = screen.x < window.left + edge, right = screen.x >= window.right - edge;
-        bool top = screen.y < window.top + edge, bottom = screen.y >= window.bottom - edge;
-        if (top && left)
-            return HTTOPLEFT;
-        if (top && right)
-            return HTTOPRIGHT;
-        if (bottom && left)
-            return HTBOTTOMLEFT;
-        if (bottom && right)
-            return HTBOTTOMRIGHT;
-        if (left)
-            return HTLEFT;
-        if (right)
-            return HTRIGHT;
-        if (top)
-            return HTTOP;
-        if (bottom)
-            return HTBOTTOM;
-    }
-    if ((style & WS_CAPTION) == WS_CAPTION && screen.y < client.top)
-        return HTCAPTION;
-    if ((style & WS_VSCROLL) && screen.x >= client.right && screen.y >= client.top && screen.y < client.bottom)
-        return HTVSCROLL;
-    if ((style & WS_HSCROLL) && screen.y >= client.bottom && screen.x >= client.left && screen.x < client.right)
-        return HTHSCROLL;
-    return HTBORDER;
-}
-
 HWND ParentOf(HWND hwnd)
 {
     std::lock_guard<std::mutex> lock(Lock());
@@ -127,9 +80,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NCHITTEST:
-        return HitTestDefault(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return NonClientHitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_SETTEXT: {
         HWND top = nullptr;
+        bool caption;
         {
             std::lock_guard<std::mutex> lock(Lock());
             Window* w = FindLocked(hwnd);
@@ -139,7 +93,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             w->text = text ? text : "";
             if (!(w->style & WS_CHILD))
                 top = hwnd;
+            caption = (w->style & WS_CAPTION) == WS_CAPTION;
+            if (caption)
+                InvalidateFrameLocked(w, false);
         }
+        // The caption shows the new text at once.
+        if (caption)
+            FlushFrame(hwnd);
         if (top && Backend().windowChanged)
             Backend().windowChanged(top);
         return TRUE;
@@ -263,6 +223,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE:
             ShowWindow(hwnd, SW_RESTORE);
             break;
+        case SC_MOVE:
+            // By the mouse on the caption; there is no keyboard move.
+            if ((wParam & 0x000F) == HTCAPTION)
+                MoveWindowWithMouse(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            break;
         default:
             break;
         }
@@ -273,20 +238,40 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTCLOSE && msg == WM_NCLBUTTONDOWN)
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        else if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
             TrackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
                            POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        else if (msg == WM_NCLBUTTONDBLCLK && wParam == HTCAPTION)
+            NonClientDoubleClick(hwnd, wParam);
+        else
+            NonClientButtonDown(hwnd, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_NCPAINT:
+        PaintNonClient(hwnd);
         DrawScrollBars(hwnd);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == hwnd)
             ReleaseCapture();
         return 0;
-    case WM_NCACTIVATE:
+    case WM_NCACTIVATE: {
+        // The caption shows the state; lParam -1 asks for no repaint.
+        bool repaint;
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Window* w = FindLocked(hwnd);
+            if (!w)
+                return TRUE;
+            bool active = wParam != FALSE;
+            repaint = lParam != -1 && (w->ncActive != active || w->ncDirty) && IsDrawableLocked(w);
+            w->ncActive = active;
+            if (repaint)
+                InvalidateFrameLocked(w, false);
+        }
+        if (repaint)
+            FlushFrame(hwnd);
+        return TRUE;
+    }
     case WM_QUERYENDSESSION:
         return TRUE;
     default:

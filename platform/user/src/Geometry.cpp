@@ -230,8 +230,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (!(flags & SWP_NOREDRAW) && changed) {
             if (wasVisible && w->parent && (moved || sized || hidden))
                 InvalidateScreenAreaLocked(w->parent, oldRect, w.get());
-            if (nowVisible)
+            if (nowVisible) {
                 InvalidateLocked(w.get(), nullptr, true, kChildrenAll);
+                InvalidateFrameLocked(w.get(), true);
+            }
         }
         if (hidden)
             AfterHideLocked(w.get(), later);

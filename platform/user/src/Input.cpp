@@ -268,7 +268,8 @@ void MouseAt(int action, int button, POINT screen, int wheel)
         {
             std::lock_guard<std::mutex> lock(Lock());
             Window* w = FindLocked(target);
-            bool classDouble = w && w->cls && (w->cls->style & CS_DBLCLKS);
+            // The non-client area takes double clicks whatever the class.
+            bool classDouble = w && ((w->cls && (w->cls->style & CS_DBLCLKS)) || hit != HTCLIENT);
             bool near = std::abs(gLastClick.pt.x - screen.x) <= 2 && std::abs(gLastClick.pt.y - screen.y) <= 2;
             dblclk = classDouble && gLastClick.valid && gLastClick.hwnd == target &&
                      gLastClick.button == clientMsg && near &&

@@ -148,6 +148,14 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait, boo
 
         if (MatchRange(WM_PAINT, min, max)) {
             if (Window* w = FindPaintLocked(*queue, filter)) {
+                // A frame waiting for its paint gets WM_NCPAINT first.
+                if (TakeFrameLocked(w)) {
+                    HWND framed = w->handle;
+                    lock.unlock();
+                    SendMessageA(framed, WM_NCPAINT, 1, 0);
+                    lock.lock();
+                    continue;
+                }
                 *out = MSG{w->handle, WM_PAINT, 0, 0, TickNow(), CursorPosLocked()};
                 queue->last = *out;
             queue->lastKeys.reset();

@@ -24,11 +24,20 @@ bool UpdateLockedLocked(const Window* w)
     return w == gLocked || IsDescendantLocked(gLocked, w);
 }
 
+// A part of a child's window rectangle (both in the parent's client
+// coordinates) that reaches into its frame makes the frame wait for a paint.
+void TouchFrameLocked(Window* c, const RECT& part)
+{
+    if (part.left < c->client.left || part.top < c->client.top || part.right > c->client.right ||
+        part.bottom > c->client.bottom)
+        InvalidateFrameLocked(c, false);
+}
+
 } // namespace
 
 bool NeedsPaintLocked(const Window* w)
 {
-    return !w->update.empty() || w->internalPaint;
+    return !w->update.empty() || w->internalPaint || w->ncDirty;
 }
 
 void WakeLocked(Window* w)
@@ -60,6 +69,7 @@ void InvalidateLocked(Window* w, const RECT* rect, bool erase, Children children
         RECT part;
         if (!Intersect(part, area, c->rect))
             continue;
+        TouchFrameLocked(c, part);
         RECT inChild = Offset(part, -c->client.left, -c->client.top);
         InvalidateLocked(c, &inChild, erase, children == kChildrenAll ? kChildrenAll : kChildrenDefault);
     }
@@ -103,6 +113,7 @@ void InvalidateScreenAreaLocked(Window* parent, const RECT& area, const Window* 
         RECT part;
         if (!Intersect(part, area, c->rect))
             continue;
+        TouchFrameLocked(c, part);
         RECT inChild = Offset(part, -c->client.left, -c->client.top);
         InvalidateLocked(c, &inChild, true, kChildrenAll);
     }
@@ -146,6 +157,7 @@ namespace {
 
 void SendPaintNow(HWND hwnd)
 {
+    FlushFrame(hwnd);
     bool paint;
     {
         std::lock_guard<std::mutex> lock(Lock());
@@ -309,6 +321,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags)
                     return FALSE;
                 continue;
             }
+            if ((flags & RDW_INVALIDATE) && (flags & RDW_FRAME))
+                InvalidateFrameLocked(w, children == kChildrenAll);
+            if ((flags & RDW_VALIDATE) && (flags & RDW_NOFRAME))
+                w->ncDirty = false;
             if (flags & RDW_INVALIDATE) {
                 bool erase = (flags & RDW_ERASE) != 0;
                 if (whole || !hwnd)
@@ -364,7 +380,7 @@ BOOL LockWindowUpdate(HWND hwnd)
         gLocked = nullptr;
         gLockCount = 0;
     }
-    RedrawWindow(repaint, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RedrawWindow(repaint, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return TRUE;
 }
 
@@ -421,6 +437,8 @@ BOOL TakeUpdate(HWND hwnd, RECT* paint, BOOL* erase, std::vector<RECT>* rects)
 {
     if (rects)
         rects->clear();
+    // The frame is painted before the background and the client.
+    FlushFrame(hwnd);
     std::lock_guard<std::mutex> lock(Lock());
     Window* w = FindLocked(hwnd);
     if (paint)

@@ -78,6 +78,8 @@ struct Window {
     bool erase = false;
     bool internalPaint = false;
     bool noRedraw = false;
+    bool ncDirty = false;  // the frame waits for a WM_NCPAINT
+    bool ncActive = false; // the caption as WM_NCACTIVATE last set it
 
     bool hasRegion = false;
     HRGN regionHandle = nullptr;
@@ -199,6 +201,23 @@ bool HotKeyPressedLocked(UINT virtualKey, BYTE modifiers, bool repeat);
 // tracked until the button is released (screen coordinates).
 void DrawScrollBars(HWND hwnd);
 void TrackScrollBar(HWND hwnd, int bar, POINT screen);
+
+// The non-client area: frame, caption and caption buttons (NonClient.cpp).
+// The frame of a window (and of its descendants) waits for a WM_NCPAINT.
+void InvalidateFrameLocked(Window* w, bool descendants);
+// Takes the pending frame paint of a window; true when there was one.
+bool TakeFrameLocked(Window* w);
+// Sends WM_NCPAINT now when the frame waits for one.
+void FlushFrame(HWND hwnd);
+// DefWindowProc's parts: painting, hit testing and a press on the area.
+void PaintNonClient(HWND hwnd);
+LRESULT NonClientHitTest(HWND hwnd, POINT screen);
+void NonClientButtonDown(HWND hwnd, WPARAM hit, POINT screen);
+void NonClientDoubleClick(HWND hwnd, WPARAM hit);
+void MoveWindowWithMouse(HWND hwnd, POINT screen);
+// What the frame and caption take of each side of the window (window
+// coordinates), without client edges and scroll bars.
+RECT FrameInsets(HWND hwnd);
 
 // Hooks and backend
 PlatUserGdiHooks GdiHooks();

@@ -88,10 +88,8 @@ BOOL BeginPaintHook(HWND hwnd, PlatWindowDCInfo* info, RECT* paint, BOOL* erase)
 {
     // An empty update still gives a DC, one that draws nothing.
     std::vector<RECT> update;
+    // A frame waiting for its paint gets WM_NCPAINT first.
     TakeUpdate(hwnd, paint, erase, &update);
-    // The scroll bars are drawn with each paint.
-    if (GetWindowLongA(hwnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))
-        SendMessageA(hwnd, WM_NCPAINT, 1, 0);
     if (!IsWindow(hwnd))
         return FALSE;
     // The paint DC draws only on the update region.

@@ -136,11 +136,39 @@ void SyncModifiers(unsigned state)
     return it == gX->windows.end() ? 0 : it->second;
 }
 
+// A captioned window gets the window manager's frame, so its X window
+// shows only what lies inside our own frame and caption: these are what
+// they take of each side of the window rectangle.
+RECT InsetsOf(HWND hwnd)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    if ((style & WS_CAPTION) != WS_CAPTION || (style & WS_CHILD))
+        return RECT{};
+    return platuser::FrameInsets(hwnd);
+}
+
+// The X window's place and size for a window rectangle.
+struct Placement {
+    int x;
+    int y;
+    unsigned width;
+    unsigned height;
+};
+
+Placement PlacementOf(const RECT& r, const RECT& in)
+{
+    LONG width = (r.right - r.left) - in.left - in.right;
+    LONG height = (r.bottom - r.top) - in.top - in.bottom;
+    return Placement{r.left + in.left, r.top + in.top, width > 0 ? static_cast<unsigned>(width) : 1u,
+                     height > 0 ? static_cast<unsigned>(height) : 1u};
+}
+
 void Present(HWND hwnd, const RECT* area)
 {
     PlatWindowSurface s{};
     if (!PlatGetWindowSurface(hwnd, &s))
         return;
+    RECT in = InsetsOf(hwnd);
     std::lock_guard<std::mutex> lock(gX->lock);
     ::Window w = XWindowOf(hwnd);
     if (!w)
@@ -155,15 +183,17 @@ void Present(HWND hwnd, const RECT* area)
                                  static_cast<unsigned>(s.height), 32, s.stride);
     if (!image)
         return;
-    RECT r{0, 0, s.width, s.height};
+    // The part of the framebuffer the X window shows, in window coordinates.
+    RECT shown{in.left, in.top, s.width - in.right, s.height - in.bottom};
+    RECT r = shown;
     if (area) {
-        r.left = area->left < 0 ? 0 : area->left;
-        r.top = area->top < 0 ? 0 : area->top;
-        r.right = area->right > s.width ? s.width : area->right;
-        r.bottom = area->bottom > s.height ? s.height : area->bottom;
+        r.left = area->left < shown.left ? shown.left : area->left;
+        r.top = area->top < shown.top ? shown.top : area->top;
+        r.right = area->right > shown.right ? shown.right : area->right;
+        r.bottom = area->bottom > shown.bottom ? shown.bottom : area->bottom;
     }
     if (r.right > r.left && r.bottom > r.top)
-        XPutImage(d, w, DefaultGC(d, screen), image, r.left, r.top, r.left, r.top,
+        XPutImage(d, w, DefaultGC(d, screen), image, r.left, r.top, r.left - in.left, r.top - in.top,
                   static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
     image->data = nullptr; // the bits are the window's
     XDestroyImage(image);
@@ -178,15 +208,14 @@ void Created(HWND hwnd)
     DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
     char title[256];
     GetWindowTextA(hwnd, title, sizeof title);
+    Placement at = PlacementOf(r, InsetsOf(hwnd));
     std::lock_guard<std::mutex> lock(gX->lock);
     Display* d = gX->control;
     XSetWindowAttributes attrs{};
     // Captioned windows get the window manager's frame; the others are ours.
     attrs.override_redirect = (style & WS_CAPTION) == WS_CAPTION ? False : True;
     attrs.background_pixel = BlackPixel(d, DefaultScreen(d));
-    unsigned width = r.right > r.left ? static_cast<unsigned>(r.right - r.left) : 1;
-    unsigned height = r.bottom > r.top ? static_cast<unsigned>(r.bottom - r.top) : 1;
-    ::Window w = XCreateWindow(d, DefaultRootWindow(d), r.left, r.top, width, height, 0, CopyFromParent,
+    ::Window w = XCreateWindow(d, DefaultRootWindow(d), at.x, at.y, at.width, at.height, 0, CopyFromParent,
                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
     XSetWMProtocols(d, w, &gX->deleteWindow, 1);
     XStoreName(d, w, title);
@@ -209,14 +238,14 @@ void Changed(HWND hwnd)
     GetWindowTextA(hwnd, title, sizeof title);
     std::vector<RECT> region;
     bool hasRegion = platuser::WindowRegionRects(hwnd, region);
+    RECT in = InsetsOf(hwnd);
+    Placement at = PlacementOf(r, in);
     std::lock_guard<std::mutex> lock(gX->lock);
     ::Window w = XWindowOf(hwnd);
     if (!w)
         return;
     Display* d = gX->control;
-    unsigned width = r.right > r.left ? static_cast<unsigned>(r.right - r.left) : 1;
-    unsigned height = r.bottom > r.top ? static_cast<unsigned>(r.bottom - r.top) : 1;
-    XMoveResizeWindow(d, w, r.left, r.top, width, height);
+    XMoveResizeWindow(d, w, at.x, at.y, at.width, at.height);
     XStoreName(d, w, title);
 #if PLATUSER_HAVE_XSHAPE
     // A window region shapes the X window; none gives back the rectangle.
@@ -225,7 +254,7 @@ void Changed(HWND hwnd)
         for (const RECT& piece : region) {
             if (piece.right <= piece.left || piece.bottom <= piece.top)
                 continue;
-            pieces.push_back({static_cast<short>(piece.left), static_cast<short>(piece.top),
+            pieces.push_back({static_cast<short>(piece.left - in.left), static_cast<short>(piece.top - in.top),
                               static_cast<unsigned short>(piece.right - piece.left),
                               static_cast<unsigned short>(piece.bottom - piece.top)});
         }
@@ -300,9 +329,16 @@ void Handle(XEvent& e)
         if (it != gX->byWindow.end())
             hwnd = it->second;
     }
-    RECT r{};
-    if (hwnd)
+    // X coordinates are those of the part of the window the X window shows.
+    RECT r{}, in{};
+    if (hwnd) {
         GetWindowRect(hwnd, &r);
+        in = InsetsOf(hwnd);
+        r.left += in.left;
+        r.top += in.top;
+        r.right -= in.right;
+        r.bottom -= in.bottom;
+    }
     switch (e.type) {
     case ButtonPress:
     case ButtonRelease: {
@@ -347,14 +383,16 @@ void Handle(XEvent& e)
     }
     case Expose:
         if (hwnd) {
-            RECT area{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
+            RECT area{in.left + e.xexpose.x, in.top + e.xexpose.y, in.left + e.xexpose.x + e.xexpose.width,
+                      in.top + e.xexpose.y + e.xexpose.height};
             Present(hwnd, &area);
         }
         return;
     case ConfigureNotify:
         if (hwnd && (e.xconfigure.width != r.right - r.left || e.xconfigure.height != r.bottom - r.top) &&
             !IsIconic(hwnd))
-            SetWindowPos(hwnd, nullptr, 0, 0, e.xconfigure.width, e.xconfigure.height,
+            SetWindowPos(hwnd, nullptr, 0, 0, e.xconfigure.width + in.left + in.right,
+                         e.xconfigure.height + in.top + in.bottom,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     case ClientMessage:
