@@ -14,7 +14,7 @@ namespace platuser {
 
 namespace {
 
-PlatDisplayBackend gHeadless{"headless", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+PlatDisplayBackend gHeadless{"headless", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 PlatDisplayBackend gBackend = gHeadless;
 PlatUserGdiHooks gHooks{};
 std::mutex gSettingsLock;

@@ -500,6 +500,10 @@ HWND SetCapture(HWND hwnd)
         old = FindLocked(gCapture) ? gCapture : nullptr;
         gCapture = hwnd;
     }
+    if (old != hwnd) {
+        if (PlatDisplayBackend backend = Backend(); backend.captureChanged)
+            backend.captureChanged(hwnd);
+    }
     if (old && old != hwnd)
         SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return old;
@@ -513,8 +517,11 @@ BOOL ReleaseCapture()
         old = FindLocked(gCapture) ? gCapture : nullptr;
         gCapture = nullptr;
     }
-    if (old)
+    if (old) {
+        if (PlatDisplayBackend backend = Backend(); backend.captureChanged)
+            backend.captureChanged(nullptr);
         SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+    }
     return TRUE;
 }
 

@@ -255,6 +255,71 @@ TEST_F(X11Test, AWindowRegionShapesTheXWindow)
 }
 #endif
 
+// While a window holds the capture, the program holds the X pointer and
+// keyboard: another client cannot take them until the capture ends.
+TEST_F(X11Test, TheCaptureHoldsThePointerAndKeyboard)
+{
+    ASSERT_TRUE(PlatUseX11Display(display_.c_str()));
+    Display* probe = XOpenDisplay(display_.c_str());
+    ASSERT_NE(probe, nullptr);
+    ::Window root = DefaultRootWindow(probe);
+    auto pointerFree = [&] {
+        int got = XGrabPointer(probe, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                               CurrentTime);
+        if (got == GrabSuccess)
+            XUngrabPointer(probe, CurrentTime);
+        XSync(probe, False);
+        return got == GrabSuccess;
+    };
+    auto keyboardFree = [&] {
+        int got = XGrabKeyboard(probe, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (got == GrabSuccess)
+            XUngrabKeyboard(probe, CurrentTime);
+        XSync(probe, False);
+        return got == GrabSuccess;
+    };
+
+    HWND w = Top(10, 20, 64, 48);
+    // The X window must be viewable before it can be grabbed.
+    XWindowAttributes a{};
+    ::Window target = 0;
+    for (int i = 0; i < 100 && !target; ++i) {
+        ::Window parent, rootBack, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(probe, root, &rootBack, &parent, &children, &count);
+        for (unsigned k = 0; k < count; ++k)
+            if (XGetWindowAttributes(probe, children[k], &a) && a.x == 10 && a.y == 20 &&
+                a.map_state == IsViewable)
+                target = children[k];
+        if (children)
+            XFree(children);
+        if (!target)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(target, 0u);
+    EXPECT_TRUE(pointerFree());
+
+    SetCapture(w);
+    bool held = false;
+    for (int i = 0; i < 100 && !held; ++i) {
+        held = !pointerFree() && !keyboardFree();
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(held);
+
+    ReleaseCapture();
+    bool free = false;
+    for (int i = 0; i < 100 && !free; ++i) {
+        free = pointerFree() && keyboardFree();
+        if (!free)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(free);
+    DestroyWindow(w);
+    XCloseDisplay(probe);
+}
+
 } // namespace
 
 #endif

@@ -320,6 +320,26 @@ void Ungrab(UINT modifiers, UINT vk)
     XFlush(d);
 }
 
+// While one of our windows holds the capture, the pointer and the keys
+// come to us wherever they are, as they do on Windows; events over our own
+// windows still go to those windows.
+void CaptureChanged(HWND hwnd)
+{
+    HWND top = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+    std::lock_guard<std::mutex> lock(gX->lock);
+    Display* d = gX->events;
+    ::Window w = top ? XWindowOf(top) : 0;
+    if (w && IsWindowVisible(top)) {
+        XGrabPointer(d, w, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, None, None, CurrentTime);
+        XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    } else {
+        XUngrabPointer(d, CurrentTime);
+        XUngrabKeyboard(d, CurrentTime);
+    }
+    XFlush(d);
+}
+
 void Handle(XEvent& e)
 {
     HWND hwnd = nullptr;
@@ -427,7 +447,7 @@ void ReadEvents()
     }
 }
 
-PlatDisplayBackend gBackend{"x11", &Created, &Changed, &Destroyed, &Present, &Grab, &Ungrab};
+PlatDisplayBackend gBackend{"x11", &Created, &Changed, &Destroyed, &Present, &Grab, &Ungrab, &CaptureChanged};
 
 } // namespace
 

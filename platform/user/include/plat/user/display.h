@@ -20,6 +20,9 @@ struct PlatDisplayBackend {
     // Hot keys: take and give back a key combination of the whole display.
     BOOL (*grabHotKey)(UINT modifiers, UINT virtualKey);
     void (*ungrabHotKey)(UINT modifiers, UINT virtualKey);
+    // The window holding the mouse capture changed (null: none), so the
+    // display can send it the pointer outside the program's windows too.
+    void (*captureChanged)(HWND hwnd);
 };
 
 // The framebuffer a window draws into: 32-bit BGRA, top row first. Every
