@@ -326,10 +326,11 @@ void Ungrab(UINT modifiers, UINT vk)
 void CaptureChanged(HWND hwnd)
 {
     HWND top = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+    const bool visible = top && IsWindowVisible(top);
     std::lock_guard<std::mutex> lock(gX->lock);
     Display* d = gX->events;
     ::Window w = top ? XWindowOf(top) : 0;
-    if (w && IsWindowVisible(top)) {
+    if (w && visible) {
         XGrabPointer(d, w, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                      GrabModeAsync, None, None, CurrentTime);
         XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime);
