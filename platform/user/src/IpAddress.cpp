@@ -394,6 +394,7 @@ static LRESULT IpAddressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Redraw(hwnd);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -1710,6 +1710,11 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ClampTop(hwnd, *s);
         Changed(hwnd);
         break;
+    case WM_ENABLE:
+        Redraw(hwnd);
+        if (s->header)
+            EnableWindow(s->header, static_cast<BOOL>(wParam));
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
