@@ -201,3 +201,93 @@ TEST_F(ListCtrlTest, TheHeaderObjectFollowsTheListWindow)
 }
 
 } // namespace
+
+namespace {
+
+// A dialog template of custom-class controls, in dialog units.
+std::vector<WORD> DialogOf(std::initializer_list<std::pair<const char*, int>> controls)
+{
+    std::vector<WORD> data;
+    auto put = [&](const void* p, size_t n) {
+        const WORD* w = static_cast<const WORD*>(p);
+        data.insert(data.end(), w, w + n / 2);
+    };
+    auto text = [&](const char* s) {
+        while (*s)
+            data.push_back(static_cast<WORD>(*s++));
+        data.push_back(0);
+    };
+    DLGTEMPLATE t{};
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 278;
+    t.cy = 202;
+    t.cdit = static_cast<WORD>(controls.size());
+    put(&t, sizeof t);
+    data.push_back(0); // menu
+    data.push_back(0); // class
+    text("About");
+    short y = 7;
+    for (const auto& [cls, id] : controls) {
+        if (data.size() % 2)
+            data.push_back(0);
+        DLGITEMTEMPLATE item{};
+        item.style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
+        item.x = 7;
+        item.y = y;
+        item.cx = 264;
+        item.cy = 66;
+        item.id = static_cast<WORD>(id);
+        put(&item, sizeof item);
+        text(cls);
+        data.push_back(0); // title
+        data.push_back(0); // creation data
+        y = static_cast<short>(y + 80);
+    }
+    return data;
+}
+
+class CComponentsDialog : public CDialog {
+public:
+    CListCtrl m_components;
+    CIPAddressCtrl m_address;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, 10039, m_components);
+        DDX_Control(pDX, 10079, m_address);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_components.InsertColumn(0, "Component", LVCFMT_LEFT, 240);
+        m_components.InsertColumn(1, "Version", LVCFMT_LEFT, 80);
+        m_components.InsertItem(0, "zkbase");
+        m_components.SetItemText(0, 1, "2.3.0.0");
+        m_address.SetAddress(127, 0, 0, 1);
+        return TRUE;
+    }
+};
+
+TEST(ListCtrlDialogTest, TemplateControlsAttachThroughDataExchange)
+{
+    std::vector<WORD> tmpl = DialogOf({{WC_LISTVIEWA, 10039}, {WC_IPADDRESSA, 10079}});
+    CComponentsDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(tmpl.data())));
+    EXPECT_EQ(dlg.m_components.m_hWnd, ::GetDlgItem(dlg.m_hWnd, 10039));
+    EXPECT_EQ(dlg.m_components.GetItemCount(), 1);
+    EXPECT_STREQ(dlg.m_components.GetItemText(0, 1), "2.3.0.0");
+    ASSERT_NE(dlg.m_components.GetHeaderCtrl(), nullptr);
+    EXPECT_EQ(dlg.m_components.GetHeaderCtrl()->GetItemCount(), 2);
+    HFONT font = reinterpret_cast<HFONT>(dlg.SendMessage(WM_GETFONT));
+    EXPECT_EQ(reinterpret_cast<HFONT>(dlg.m_components.SendMessage(WM_GETFONT)), font) << "the dialog's font";
+    DWORD address = 0;
+    EXPECT_EQ(dlg.m_address.GetAddress(address), 4);
+    EXPECT_EQ(address, 0x7F000001u);
+    dlg.DestroyWindow();
+    PlatPumpMessages();
+    AfxLockTempMaps();
+    AfxUnlockTempMaps();
+}
+
+} // namespace
