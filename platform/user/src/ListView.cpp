@@ -20,6 +20,7 @@ constexpr int kCheckSize = 13;
 constexpr int kTextBuffer = 260; // what LVN_GETDISPINFO gets to write into
 constexpr int kWheelLines = 3;
 constexpr int kLineWidth = 10; // a horizontal scroll by a line
+constexpr int kMaxSubItems = 1024; // sub-item numbers a column may take
 
 struct Cell {
     std::string text;
@@ -1125,6 +1126,8 @@ LRESULT InsertColumn(HWND hwnd, int index, const LVCOLUMNA* from)
     column.subItem = (from->mask & LVCF_SUBITEM) ? from->iSubItem : index;
     if (column.subItem < 0)
         column.subItem = index;
+    if (column.subItem >= kMaxSubItems)
+        return -1;
     if (from->mask & LVCF_FMT)
         column.fmt = from->fmt;
     if (from->mask & LVCF_IMAGE)
@@ -1216,7 +1219,7 @@ LRESULT SetColumn(HWND hwnd, int index, const LVCOLUMNA* from)
         hd.mask |= HDI_FORMAT;
         hd.fmt = ToHeaderFormat(from->fmt);
     }
-    if (from->mask & LVCF_SUBITEM)
+    if ((from->mask & LVCF_SUBITEM) && from->iSubItem >= 0 && from->iSubItem < kMaxSubItems)
         column.subItem = from->iSubItem;
     if (from->mask & LVCF_IMAGE) {
         column.image = from->iImage;
@@ -1794,7 +1797,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETITEMCOUNT: return Count(*s);
-    case LVM_SETITEMCOUNT: s->items.reserve(wParam); return TRUE;
+    case LVM_SETITEMCOUNT: return TRUE; // items are kept as they come
     case LVM_GETITEMA: return GetItem(hwnd, reinterpret_cast<LVITEMA*>(lParam));
     case LVM_SETITEMA: return SetItem(hwnd, reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_INSERTITEMA: return InsertItem(hwnd, reinterpret_cast<const LVITEMA*>(lParam));

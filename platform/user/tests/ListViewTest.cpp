@@ -246,6 +246,11 @@ TEST_F(ListViewTest, ColumnsKeepCaptionsWidthsAndFormatsAndItemsKeepSubItemTexts
     bad.iSubItem = 1;
     EXPECT_EQ(SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&bad)), -1);
 
+    LVCOLUMNA far{};
+    far.mask = LVCF_SUBITEM;
+    far.iSubItem = 1 << 30;
+    EXPECT_EQ(SendMessageA(lv, LVM_INSERTCOLUMNA, 3, reinterpret_cast<LPARAM>(&far)), -1) << "no sub-item that far";
+
     // Deleting a column takes its texts along; the later ones move down.
     EXPECT_TRUE(SendMessageA(lv, LVM_DELETECOLUMN, 1, 0));
     EXPECT_EQ(Text(lv, 0, 1), "core");

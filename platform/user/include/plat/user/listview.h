@@ -8,7 +8,10 @@
 //   keep their items and answer every message but are drawn as a report
 //   without the header.
 // - The columns live in the header control (LVM_GETHEADER): captions,
-//   widths and formats; the list keeps each column's sub-item number.
+//   widths and formats; the list keeps each column's sub-item number (below
+//   1024). Inserting a column whose sub-item number is taken moves that
+//   sub-item and the later ones of every item up by one; deleting a column
+//   takes its sub-item's texts away and moves the later ones down.
 // - Notices go to the parent as WM_NOTIFY; LVN_ITEMCHANGING answering TRUE
 //   refuses a state change. A state change of several items (index -1)
 //   sends one LVN_ITEMCHANGING/LVN_ITEMCHANGED pair per item that changes.
