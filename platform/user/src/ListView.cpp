@@ -502,7 +502,6 @@ void ToggleCheck(HWND hwnd, int i)
     SetState(hwnd, i, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
 }
 
-
 void Layout(HWND hwnd, ListState& s);
 void UpdateBars(HWND hwnd);
 void HScroll(HWND hwnd, ListState& s, UINT code, int pos);
