@@ -6,6 +6,7 @@
 #include "plat/kernel.h"
 #include "zkwinui/CrashGuard.h"
 #include "zkwinui/DirectoryUtils.h"
+#include "zkwinui/FilePrompter.h"
 #include "zkwinui/RegistryPersistStorage.h"
 
 namespace {
@@ -50,6 +51,14 @@ bool LoadOrRestore(CPersistObject& object, CPersistStorage& storage)
     return false;
 }
 
+// A prompter with the one settings filter.
+void AddSettingsFilter(CFilePrompter& prompter, const char* extension, const char* description)
+{
+    const std::string pattern = std::string("*.") + (extension ? extension : "");
+    const std::string text = std::string(description ? description : "") + "(" + pattern + ")";
+    prompter.AddFilter(pattern.c_str(), text.c_str());
+}
+
 } // namespace
 
 bool UPersistStorage::Save(CPersistObject& object, CPersistStorage& storage)
@@ -60,6 +69,35 @@ bool UPersistStorage::Save(CPersistObject& object, CPersistStorage& storage)
 
 bool UPersistStorage::Load(CPersistObject& object, CPersistStorage& storage)
 {
+    return LoadOrRestore(object, storage);
+}
+
+bool UPersistStorage::PromptSave(CPersistObject& object, const char* extension, const char* description)
+{
+    CFilePrompter prompter(nullptr);
+    AddSettingsFilter(prompter, extension, description);
+    if (!prompter.PromptSaveAs())
+        return false;
+    CString chosenExtension;
+    const CString path = prompter.GetFile(0, chosenExtension);
+    CRegistryPersistStorage storage(kSettingsSection, path);
+    object.Save(storage);
+    return storage.Finish();
+}
+
+bool UPersistStorage::PromptLoad(CPersistObject& object, const char* extension, const char* description)
+{
+    CFilePrompter prompter(nullptr);
+    AddSettingsFilter(prompter, extension, description);
+    if (!prompter.PromptOpen(false))
+        return false;
+    CString chosenExtension;
+    const CString path = prompter.GetFile(0, chosenExtension);
+    // A file without settings is neither read nor written: the counter does
+    // not move, so the storage leaves "Has Data" alone.
+    CRegistryPersistStorage storage(kSettingsSection, path);
+    if (!storage.HasData())
+        return false;
     return LoadOrRestore(object, storage);
 }
 

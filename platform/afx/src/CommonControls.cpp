@@ -40,16 +40,28 @@ void CToolTipCtrl::FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) co
     }
 }
 
-BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool)
+namespace {
+
+// The tool of pWnd and nIDTool over lpRectTool, or its client area when a
+// tool with an id is given no rectangle.
+TOOLINFO ToolOver(const CToolTipCtrl& tip, CWnd* pWnd, LPCRECT lpRectTool, UINT_PTR nIDTool)
 {
-    if (!pWnd || !lpszText)
-        return FALSE;
     TOOLINFO ti;
-    FillInToolInfo(ti, pWnd, nIDTool);
+    tip.FillInToolInfo(ti, pWnd, nIDTool);
     if (lpRectTool)
         ti.rect = *lpRectTool;
     else if (nIDTool != 0)
         ::GetClientRect(pWnd->m_hWnd, &ti.rect);
+    return ti;
+}
+
+} // namespace
+
+BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool)
+{
+    if (!pWnd || !lpszText)
+        return FALSE;
+    TOOLINFO ti = ToolOver(*this, pWnd, lpRectTool, nIDTool);
     ti.lpszText = const_cast<LPSTR>(lpszText);
     return static_cast<BOOL>(SendMessage(TTM_ADDTOOLA, 0, Ptr(&ti)));
 }
@@ -58,12 +70,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool, UINT_PT
 {
     if (!pWnd || nIDText == 0)
         return FALSE;
-    TOOLINFO ti;
-    FillInToolInfo(ti, pWnd, nIDTool);
-    if (lpRectTool)
-        ti.rect = *lpRectTool;
-    else if (nIDTool != 0)
-        ::GetClientRect(pWnd->m_hWnd, &ti.rect);
+    TOOLINFO ti = ToolOver(*this, pWnd, lpRectTool, nIDTool);
     ti.hinst = AfxGetResourceHandle();
     ti.lpszText = MAKEINTRESOURCEA(nIDText);
     return static_cast<BOOL>(SendMessage(TTM_ADDTOOLA, 0, Ptr(&ti)));

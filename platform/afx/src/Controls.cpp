@@ -272,10 +272,24 @@ void CComboBox::Cut() { SendMessage(WM_CUT); }
 void CComboBox::Paste() { SendMessage(WM_PASTE); }
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
+void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (OwnerDrawNotify(this, message, lParam, pResult))
         return TRUE;
+    if (message == WM_COMPAREITEM) {
+        int order = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = order;
+        return TRUE;
+    }
+    if (message == WM_DELETEITEM) {
+        DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 

@@ -77,16 +77,26 @@ BOOL CBrush::CreateSysColorBrush(int nIndex)
 BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC)
 {
     LOGFONT lf{};
-    int dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
-    if (dpi <= 0)
-        dpi = 96;
-    lf.lfHeight = -static_cast<LONG>((static_cast<long long>(nPointSize) * dpi + 360) / 720);
+    lf.lfHeight = nPointSize;
     if (lpszFaceName) {
         size_t i = 0;
         for (; lpszFaceName[i] && i + 1 < sizeof lf.lfFaceName; ++i)
             lf.lfFaceName[i] = lpszFaceName[i];
         lf.lfFaceName[i] = 0;
     }
+    return CreatePointFontIndirect(&lf, pDC);
+}
+
+BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC)
+{
+    if (!lpLogFont)
+        return FALSE;
+    LOGFONT lf = *lpLogFont;
+    int dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
+    if (dpi <= 0)
+        dpi = 96;
+    long long tenths = lf.lfHeight < 0 ? -static_cast<long long>(lf.lfHeight) : lf.lfHeight;
+    lf.lfHeight = -static_cast<LONG>((tenths * dpi + 360) / 720);
     return CreateFontIndirect(&lf);
 }
 

@@ -1,13 +1,18 @@
 #include "plat/afx/WinApp.h"
 
 #include "plat/afx/DC.h"
+#include "plat/afx/Menu.h"
 #include "WndState.h"
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "plat/kernel/module.h"
 
@@ -38,6 +43,31 @@ HINSTANCE AfxGetInstanceHandle()
 HINSTANCE AfxGetResourceHandle() { return g_hResource ? g_hResource : AfxGetInstanceHandle(); }
 void AfxSetResourceHandle(HINSTANCE hInstResource) { g_hResource = hInstResource; }
 
+namespace {
+
+// The load addresses of every object in the process, in load order.
+std::vector<HINSTANCE> LoadedModules()
+{
+    std::vector<HINSTANCE> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_LOAD)
+                    continue;
+                Dl_info where;
+                const void* address = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                if (dladdr(address, &where) && where.dli_fbase)
+                    static_cast<std::vector<HINSTANCE>*>(data)->push_back(static_cast<HINSTANCE>(where.dli_fbase));
+                break;
+            }
+            return 0;
+        },
+        &modules);
+    return modules;
+}
+
+} // namespace
+
 HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType)
 {
     HINSTANCE hResource = AfxGetResourceHandle();
@@ -46,6 +76,13 @@ HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType)
     HINSTANCE hApp = AfxGetInstanceHandle();
     if (hApp != hResource && ::FindResourceA(hApp, lpszName, lpszType))
         return hApp;
+    // Then the libraries of the process, as extension libraries are searched.
+    const DWORD error = ::GetLastError();
+    for (HINSTANCE module : LoadedModules()) {
+        if (module != hResource && module != hApp && ::FindResourceA(module, lpszName, lpszType))
+            return module;
+    }
+    ::SetLastError(error);
     return hResource;
 }
 
@@ -87,6 +124,7 @@ BOOL AfxUnlockTempMaps()
     CWnd::DeleteTempMap();
     CDC::DeleteTempMap();
     CGdiObject::DeleteTempMap();
+    CMenu::DeleteTempMap();
     return TRUE;
 }
 

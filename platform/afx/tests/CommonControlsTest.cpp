@@ -1,12 +1,12 @@
 // The common control classes over the platform's controls.
 #include "plat/afx.h"
 
+// The message pump the common controls' own tests use.
+#include "../../user/tests/CommonControlsTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -49,24 +49,6 @@ BEGIN_MESSAGE_MAP(CListeningWnd, CWnd)
     ON_NOTIFY(TCN_SELCHANGING, IDC_TABS, OnTabChanging)
     ON_NOTIFY(TCN_SELCHANGE, IDC_TABS, OnTabChange)
 END_MESSAGE_MAP()
-
-// Handles messages, timers included, until `done` holds or a few seconds pass.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 class CommonControlsTest : public ::testing::Test {
 protected:
@@ -131,8 +113,7 @@ TEST_F(CommonControlsTest, ToolTipOverTheClientAreaShowsItsUpdatedTextWhenActiva
     // Inactive: relayed moves show nothing.
     MSG move = Move(parent_, 20, 20);
     tip.RelayEvent(&move);
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    PumpFor(50);
     EXPECT_FALSE(tip.IsWindowVisible());
 
     tip.Activate(TRUE);
@@ -145,6 +126,34 @@ TEST_F(CommonControlsTest, ToolTipOverTheClientAreaShowsItsUpdatedTextWhenActiva
     tip.DelTool(&parent_, 1);
     EXPECT_EQ(tip.GetToolCount(), 0);
     tip.DestroyWindow();
+}
+
+TEST_F(CommonControlsTest, ToolTipOfAChildButtonIsOwnedByItsDialogAndShowsOverTheButton)
+{
+    CButton button;
+    ASSERT_TRUE(button.Create("Play", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 1, 33, 22), &parent_, 1016));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&button));
+    EXPECT_EQ(tip.GetOwner(), &parent_) << "a popup's owner is the top-level window";
+    tip.SetDelayTime(TTDT_INITIAL, 10);
+    CRect client;
+    button.GetClientRect(&client);
+    ASSERT_TRUE(tip.AddTool(&button, "Play", &client, 1));
+    MSG move = Move(button, 10, 10);
+    tip.RelayEvent(&move);
+    ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }));
+    CRect tipRect;
+    CRect buttonRect;
+    tip.GetWindowRect(&tipRect);
+    button.GetWindowRect(&buttonRect);
+    EXPECT_GT(tipRect.top, buttonRect.top);
+    // A click relayed from the button hides it.
+    MSG click = move;
+    click.message = WM_LBUTTONDOWN;
+    tip.RelayEvent(&click);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    tip.DestroyWindow();
+    button.DestroyWindow();
 }
 
 TEST_F(CommonControlsTest, ToolTipToolWithoutIdIsTheWholeWindowAndHitTestFindsIt)

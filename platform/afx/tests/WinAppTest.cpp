@@ -189,6 +189,9 @@ TEST(WinAppTest, ResourcesAreFoundInTheResourceModule)
 
     AfxSetResourceHandle(nullptr);
     EXPECT_EQ(AfxGetResourceHandle(), AfxGetInstanceHandle());
+    // A library of the process is searched after the program.
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_LOGO), MAKEINTRESOURCEA(2)), module);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEA(12345), MAKEINTRESOURCEA(2)), AfxGetInstanceHandle());
     FreeLibrary(module);
 }
 

@@ -68,6 +68,11 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR, LPCSTR 
         if (c < 0x20 || c == 0x7F)
             return Result(SE_ERR_NOASSOC);
     }
+    // A path with blanks may come enclosed in double quotes.
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
+        target = target.substr(1, target.size() - 2);
+    if (target.empty())
+        return Result(SE_ERR_FNF);
     std::string scheme = SchemeOf(target);
     if (!scheme.empty()) {
         if (!EqualNoCase(scheme.c_str(), "http") && !EqualNoCase(scheme.c_str(), "https"))

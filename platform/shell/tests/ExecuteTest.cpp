@@ -67,6 +67,11 @@ TEST_F(ExecuteTest, OpensWebAddressesAndPathsAsOneArgument)
     EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
     EXPECT_GT(Open((dir + "/" + tricky).c_str(), ""), 32);
     EXPECT_EQ(Opened(), dir + "/" + tricky + "\n");
+
+    // A quoted path is the path inside the quotes.
+    std::ofstream(dir + "/help file.chm") << "x";
+    EXPECT_GT(Open(("\"" + dir + "/help file.chm\"").c_str()), 32);
+    EXPECT_EQ(Opened(), dir + "/help file.chm\n");
 }
 
 TEST_F(ExecuteTest, RefusesWhatItMustNotOpen)
@@ -82,6 +87,7 @@ TEST_F(ExecuteTest, RefusesWhatItMustNotOpen)
         {"https://example.com/\nsecond", "open", SE_ERR_NOASSOC},
         {"https://example.com", "print", SE_ERR_NOASSOC},
         {"", "open", SE_ERR_FNF},
+        {"\"\"", "open", SE_ERR_FNF},
         {"/no/such/folder/file.txt", "open", SE_ERR_PNF},
     };
     for (const Case& c : cases)

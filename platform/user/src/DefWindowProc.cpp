@@ -276,7 +276,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam == HTCLOSE && msg == WM_NCLBUTTONDOWN)
             SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
         else if (wParam == HTVSCROLL || wParam == HTHSCROLL)
-            TrackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            TrackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                           POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_NCPAINT:
         DrawScrollBars(hwnd);

@@ -1,31 +1,16 @@
-// The "Edit" class, single-line: typing, editing keys, selection by keys
-// and mouse, limits, read-only and number-only, the clipboard and notices
-// to the parent.
-#include "ControlsInternal.h"
+// The "Edit" class: typing, editing keys, selection by keys and mouse,
+// limits, read-only and number-only, one level of undo, the clipboard and
+// notices to the parent. The lines of a multi-line control are laid out,
+// moved through and drawn in EditMultiLine.cpp.
+#include "EditInternal.h"
 #include "plat/user/clipboard.h"
-#include "plat/user/edit.h"
+#include "plat/user/scrollbar.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
 
-namespace platctl {
-namespace {
-
-constexpr size_t kDefaultLimit = 30000;
-constexpr int kMargin = 2;
-
-struct EditState {
-    std::string text;
-    size_t anchor = 0; // the fixed end of the selection
-    size_t caret = 0;  // the moving end, where the caret is
-    size_t limit = kDefaultLimit;
-    size_t scroll = 0; // first byte shown
-    HFONT font = nullptr;
-    bool modified = false;
-    bool tracking = false;
-    std::string pending; // bytes of a character still arriving
-    size_t pendingNeed = 0;
-};
+namespace platctl::edit {
 
 bool IsContinuation(unsigned char c)
 {
@@ -52,27 +37,53 @@ size_t Prev(const std::string& t, size_t pos)
     return pos;
 }
 
-// Clamps a position to the text and moves it back onto a character start.
-size_t Snap(const std::string& t, LONG_PTR pos)
+DWORD Style(HWND hwnd)
+{
+    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+}
+
+bool IsMultiLine(HWND hwnd)
+{
+    return (Style(hwnd) & ES_MULTILINE) != 0;
+}
+
+size_t NextPos(HWND hwnd, const std::string& t, size_t pos)
+{
+    if (IsMultiLine(hwnd) && pos + 1 < t.size() && t[pos] == '\r' && t[pos + 1] == '\n')
+        return pos + 2;
+    return Next(t, pos);
+}
+
+size_t PrevPos(HWND hwnd, const std::string& t, size_t pos)
+{
+    if (IsMultiLine(hwnd) && pos >= 2 && pos <= t.size() && t[pos - 2] == '\r' && t[pos - 1] == '\n')
+        return pos - 2;
+    return Prev(t, pos);
+}
+
+namespace {
+
+// Clamps a position to the text and moves it back onto a character start
+// (in a multi-line control, never between '\r' and '\n').
+size_t Snap(HWND hwnd, const std::string& t, LONG_PTR pos)
 {
     if (pos < 0 || static_cast<size_t>(pos) > t.size())
         return t.size();
     size_t p = static_cast<size_t>(pos);
     while (p > 0 && p < t.size() && IsContinuation(static_cast<unsigned char>(t[p])))
         --p;
+    if (IsMultiLine(hwnd) && p > 0 && p < t.size() && t[p - 1] == '\r' && t[p] == '\n')
+        --p;
     return p;
 }
+
+} // namespace
 
 void Notify(HWND hwnd, WORD code)
 {
     HWND parent = GetParent(hwnd);
     if (parent)
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
-
-DWORD Style(HWND hwnd)
-{
-    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
 }
 
 size_t SelStart(const EditState& s)
@@ -84,6 +95,8 @@ size_t SelEnd(const EditState& s)
 {
     return s.anchor < s.caret ? s.caret : s.anchor;
 }
+
+namespace {
 
 // The text as shown (dots in place of a password's characters).
 std::string Shown(HWND hwnd, const EditState& s, size_t from, size_t to)
@@ -128,27 +141,54 @@ void Changed(HWND hwnd, EditState& s)
 {
     s.modified = true;
     DefWindowProcA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.text.c_str()));
-    if (Style(hwnd) & ES_AUTOHSCROLL)
+    if (IsMultiLine(hwnd)) {
+        LayOut(hwnd, s);
+        KeepCaretVisibleMulti(hwnd, s);
+        UpdateScrollBars(hwnd, s);
+    } else if (Style(hwnd) & ES_AUTOHSCROLL) {
         KeepCaretVisible(hwnd, s);
+    }
     InvalidateRect(hwnd, nullptr, TRUE);
     Notify(hwnd, EN_UPDATE);
     Notify(hwnd, EN_CHANGE);
 }
 
+} // namespace
+
 void SetSelection(HWND hwnd, EditState& s, size_t anchor, size_t caret)
 {
     s.anchor = anchor;
     s.caret = caret;
-    if (Style(hwnd) & ES_AUTOHSCROLL)
+    s.goalX = -1;
+    s.typing = false;
+    if (IsMultiLine(hwnd)) {
+        KeepCaretVisibleMulti(hwnd, s);
+        UpdateScrollBars(hwnd, s);
+    } else if (Style(hwnd) & ES_AUTOHSCROLL) {
         KeepCaretVisible(hwnd, s);
-    else if (s.caret < s.scroll)
+    } else if (s.caret < s.scroll) {
         s.scroll = 0;
+    }
     InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+namespace {
+
+// Whether a multi-line control that cannot scroll down refuses a change
+// that would give it more lines than it shows.
+bool TooManyLines(HWND hwnd, const EditState& s, const std::string& next)
+{
+    DWORD style = Style(hwnd);
+    if (!(style & ES_MULTILINE) || (style & (ES_AUTOVSCROLL | WS_VSCROLL)))
+        return false;
+    size_t now = s.lines.size();
+    size_t after = LinesOf(hwnd, s, next).size();
+    return after > now && after > static_cast<size_t>(VisibleLines(hwnd, s));
 }
 
 // Puts text in place of the selection, cut short at the limit (EN_MAXTEXT
 // when something did not fit). Answers whether the text changed.
-bool Replace(HWND hwnd, EditState& s, const std::string& insert)
+bool Replace(HWND hwnd, EditState& s, const std::string& insert, Change how)
 {
     size_t start = SelStart(s);
     size_t end = SelEnd(s);
@@ -159,6 +199,8 @@ bool Replace(HWND hwnd, EditState& s, const std::string& insert)
         size_t cut = room;
         while (cut > 0 && cut < put.size() && IsContinuation(static_cast<unsigned char>(put[cut])))
             --cut;
+        if (cut > 0 && cut < put.size() && put[cut - 1] == '\r' && put[cut] == '\n')
+            --cut;
         put.resize(cut);
         Notify(hwnd, EN_MAXTEXT);
         if (put.empty() && start == end)
@@ -166,8 +208,47 @@ bool Replace(HWND hwnd, EditState& s, const std::string& insert)
     }
     if (put.empty() && start == end)
         return false;
+    if (how == Change::kTyped || how == Change::kUser) {
+        std::string next = s.text;
+        next.replace(start, end - start, put);
+        if (TooManyLines(hwnd, s, next)) {
+            Notify(hwnd, EN_MAXTEXT);
+            return false;
+        }
+    }
+    if (how == Change::kNoUndo) {
+        s.canUndo = false;
+        s.undoText.clear();
+    } else if (!(how == Change::kTyped && s.typing && start == end && start == s.typingEnd)) {
+        s.undoText = s.text;
+        s.undoAnchor = s.anchor;
+        s.undoCaret = s.caret;
+        s.canUndo = true;
+    }
     s.text.replace(start, end - start, put);
     s.anchor = s.caret = start + put.size();
+    s.typing = how == Change::kTyped;
+    s.typingEnd = s.caret;
+    s.goalX = -1;
+    Changed(hwnd, s);
+    return true;
+}
+
+// Puts back the text as it was before the last change; a second undo
+// redoes it.
+bool Undo(HWND hwnd, EditState& s)
+{
+    if (!s.canUndo)
+        return false;
+    std::swap(s.text, s.undoText);
+    std::swap(s.anchor, s.undoAnchor);
+    std::swap(s.caret, s.undoCaret);
+    if (s.anchor > s.text.size())
+        s.anchor = s.text.size();
+    if (s.caret > s.text.size())
+        s.caret = s.text.size();
+    s.typing = false;
+    s.goalX = -1;
     Changed(hwnd, s);
     return true;
 }
@@ -219,17 +300,19 @@ void Paste(HWND hwnd, EditState& s)
         }
     }
     CloseClipboard();
-    // One line only: the text stops at its first line break.
-    size_t br = got.find_first_of("\r\n");
-    if (br != std::string::npos)
-        got.resize(br);
+    // A single-line control takes the first line only.
+    if (!IsMultiLine(hwnd)) {
+        size_t br = got.find_first_of("\r\n");
+        if (br != std::string::npos)
+            got.resize(br);
+    }
     if (got.empty())
         return;
     if ((Style(hwnd) & ES_NUMBER) && !AllDigits(got)) {
         MessageBeep(0);
         return;
     }
-    Replace(hwnd, s, got);
+    Replace(hwnd, s, got, Change::kUser);
 }
 
 bool ReadOnly(HWND hwnd)
@@ -241,19 +324,21 @@ void OnKey(HWND hwnd, EditState& s, UINT vk)
 {
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (IsMultiLine(hwnd) && OnKeyMulti(hwnd, s, vk, shift, ctrl))
+        return;
     size_t to = s.caret;
     switch (vk) {
     case VK_LEFT:
         if (!shift && s.anchor != s.caret)
             to = SelStart(s);
         else
-            to = Prev(s.text, s.caret);
+            to = PrevPos(hwnd, s.text, s.caret);
         break;
     case VK_RIGHT:
         if (!shift && s.anchor != s.caret)
             to = SelEnd(s);
         else
-            to = Next(s.text, s.caret);
+            to = NextPos(hwnd, s.text, s.caret);
         break;
     case VK_HOME: to = 0; break;
     case VK_END: to = s.text.size(); break;
@@ -262,12 +347,12 @@ void OnKey(HWND hwnd, EditState& s, UINT vk)
             return;
         if (shift) {
             Copy(hwnd, s);
-            Replace(hwnd, s, std::string());
+            Replace(hwnd, s, std::string(), Change::kUser);
             return;
         }
         if (s.anchor == s.caret)
-            s.caret = Next(s.text, s.caret);
-        Replace(hwnd, s, std::string());
+            s.caret = NextPos(hwnd, s.text, s.caret);
+        Replace(hwnd, s, std::string(), Change::kUser);
         return;
     case VK_INSERT:
         if (ctrl)
@@ -283,12 +368,16 @@ void OnKey(HWND hwnd, EditState& s, UINT vk)
             case 'X':
                 if (!ReadOnly(hwnd)) {
                     Copy(hwnd, s);
-                    Replace(hwnd, s, std::string());
+                    Replace(hwnd, s, std::string(), Change::kUser);
                 }
                 break;
             case 'V':
                 if (!ReadOnly(hwnd))
                     Paste(hwnd, s);
+                break;
+            case 'Z':
+                if (!ReadOnly(hwnd))
+                    Undo(hwnd, s);
                 break;
             default: break;
             }
@@ -300,14 +389,26 @@ void OnKey(HWND hwnd, EditState& s, UINT vk)
 
 void OnChar(HWND hwnd, EditState& s, unsigned char c)
 {
-    if (GetKeyState(VK_CONTROL) < 0 && c < 0x20)
+    bool multi = IsMultiLine(hwnd);
+    // A multi-line control takes Enter (also as Ctrl+Enter's line feed) and
+    // Tab as text.
+    bool lineChar = multi && (c == '\r' || c == '\n' || c == '\t');
+    if (GetKeyState(VK_CONTROL) < 0 && c < 0x20 && !lineChar)
         return;
     if (c == VK_BACK) {
         if (ReadOnly(hwnd))
             return;
         if (s.anchor == s.caret)
-            s.anchor = Prev(s.text, s.caret);
-        Replace(hwnd, s, std::string());
+            s.anchor = PrevPos(hwnd, s.text, s.caret);
+        Replace(hwnd, s, std::string(), Change::kUser);
+        return;
+    }
+    if (lineChar) {
+        s.pending.clear();
+        s.pendingNeed = 0;
+        if (ReadOnly(hwnd))
+            return;
+        Replace(hwnd, s, c == '\t' ? std::string("\t") : std::string("\r\n"), Change::kTyped);
         return;
     }
     if (c < 0x20 || c == 0x7F)
@@ -340,7 +441,7 @@ void OnChar(HWND hwnd, EditState& s, unsigned char c)
         ch[0] = static_cast<char>(ch[0] - 'a' + 'A');
     if ((style & ES_LOWERCASE) && ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z')
         ch[0] = static_cast<char>(ch[0] - 'A' + 'a');
-    Replace(hwnd, s, ch);
+    Replace(hwnd, s, ch, Change::kTyped);
 }
 
 // The text position nearest to a client x.
@@ -366,11 +467,18 @@ size_t PositionAt(HWND hwnd, EditState& s, int x)
     return best;
 }
 
-void Paint(HWND hwnd, HDC hdc, EditState& s)
+size_t PositionAtMouse(HWND hwnd, EditState& s, LPARAM lParam)
+{
+    int x = static_cast<short>(LOWORD(lParam));
+    int y = static_cast<short>(HIWORD(lParam));
+    return IsMultiLine(hwnd) ? PositionAtPoint(hwnd, s, x, y) : PositionAt(hwnd, s, x);
+}
+
+// The background and colours, from the parent or the system.
+void PrepareColours(HWND hwnd, HDC hdc)
 {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    HGDIOBJ oldFont = SelectObject(hdc, ControlFont(s.font));
     bool plain = IsWindowEnabled(hwnd) && !ReadOnly(hwnd);
     HBRUSH brush = nullptr;
     HWND parent = GetParent(hwnd);
@@ -385,6 +493,17 @@ void Paint(HWND hwnd, HDC hdc, EditState& s)
         brush = GetSysColorBrush(back);
     }
     FillRect(hdc, &rc, brush);
+}
+
+void Paint(HWND hwnd, HDC hdc, EditState& s)
+{
+    HGDIOBJ oldFont = SelectObject(hdc, ControlFont(s.font));
+    PrepareColours(hwnd, hdc);
+    if (IsMultiLine(hwnd)) {
+        PaintMulti(hwnd, hdc, s);
+        SelectObject(hdc, oldFont);
+        return;
+    }
     size_t start = SelStart(s) < s.scroll ? s.scroll : SelStart(s);
     size_t end = SelEnd(s) < s.scroll ? s.scroll : SelEnd(s);
     bool focused = GetFocus() == hwnd || (Style(hwnd) & ES_NOHIDESEL);
@@ -421,9 +540,7 @@ void Paint(HWND hwnd, HDC hdc, EditState& s)
     SelectObject(hdc, oldFont);
 }
 
-} // namespace
-
-static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
         if (!CreateState<EditState>(hwnd))
@@ -438,18 +555,42 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!s)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
 
+    bool multi = IsMultiLine(hwnd);
+    if (multi) {
+        LRESULT result = 0;
+        if (MultiLineMessage(hwnd, *s, msg, wParam, lParam, &result))
+            return result;
+    }
     switch (msg) {
     case WM_NCDESTROY:
         DestroyState<EditState>(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_CREATE:
+        if (multi) {
+            LayOut(hwnd, *s);
+            UpdateScrollBars(hwnd, *s);
+        }
+        return 0;
+    case WM_GETDLGCODE:
+        if (multi)
+            return DlgCodeMulti(hwnd, reinterpret_cast<const MSG*>(lParam));
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT: {
         const char* t = reinterpret_cast<const char*>(lParam);
         s->text = t ? t : "";
         s->anchor = s->caret = 0;
         s->scroll = 0;
+        s->firstLine = 0;
+        s->xOffset = 0;
         s->modified = false;
+        s->canUndo = false;
+        s->undoText.clear();
+        s->typing = false;
         DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (multi) {
+            LayOut(hwnd, *s);
+            UpdateScrollBars(hwnd, *s);
+        }
         InvalidateRect(hwnd, nullptr, TRUE);
         Notify(hwnd, EN_UPDATE);
         Notify(hwnd, EN_CHANGE);
@@ -459,7 +600,8 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam == 0 || !lParam)
             return 0;
         size_t n = s->text.size() < wParam - 1 ? s->text.size() : wParam - 1;
-        n = Snap(s->text, static_cast<LONG_PTR>(n));
+        while (n > 0 && n < s->text.size() && IsContinuation(static_cast<unsigned char>(s->text[n])))
+            --n;
         std::memcpy(reinterpret_cast<char*>(lParam), s->text.data(), n);
         reinterpret_cast<char*>(lParam)[n] = '\0';
         return static_cast<LRESULT>(n);
@@ -467,12 +609,24 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
+        if (multi) {
+            LayOut(hwnd, *s);
+            KeepCaretVisibleMulti(hwnd, *s);
+            UpdateScrollBars(hwnd, *s);
+        }
         if (LOWORD(lParam))
             InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_CHAR: OnChar(hwnd, *s, static_cast<unsigned char>(wParam)); return 0;
     case WM_KEYDOWN: OnKey(hwnd, *s, static_cast<UINT>(wParam)); return 0;
+    case WM_SYSCHAR:
+        // Alt+Backspace undoes.
+        if (wParam == VK_BACK && !ReadOnly(hwnd)) {
+            Undo(hwnd, *s);
+            return 0;
+        }
+        break;
     case WM_SETFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
         Notify(hwnd, EN_SETFOCUS);
@@ -484,7 +638,7 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd)
             SetFocus(hwnd);
-        size_t at = PositionAt(hwnd, *s, static_cast<short>(LOWORD(lParam)));
+        size_t at = PositionAtMouse(hwnd, *s, lParam);
         SetSelection(hwnd, *s, (wParam & MK_SHIFT) ? s->anchor : at, at);
         s->tracking = true;
         SetCapture(hwnd);
@@ -492,7 +646,7 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEMOVE:
         if (s->tracking && (wParam & MK_LBUTTON))
-            SetSelection(hwnd, *s, s->anchor, PositionAt(hwnd, *s, static_cast<short>(LOWORD(lParam))));
+            SetSelection(hwnd, *s, s->anchor, PositionAtMouse(hwnd, *s, lParam));
         return 0;
     case WM_LBUTTONUP:
         if (s->tracking) {
@@ -516,12 +670,12 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SetSelection(hwnd, *s, s->caret, s->caret);
             return 0;
         }
-        SetSelection(hwnd, *s, Snap(s->text, from), Snap(s->text, to));
+        SetSelection(hwnd, *s, Snap(hwnd, s->text, from), Snap(hwnd, s->text, to));
         return 0;
     }
     case EM_REPLACESEL: {
         const char* t = reinterpret_cast<const char*>(lParam);
-        Replace(hwnd, *s, t ? std::string(t) : std::string());
+        Replace(hwnd, *s, t ? std::string(t) : std::string(), wParam ? Change::kProgram : Change::kNoUndo);
         return 0;
     }
     case EM_LIMITTEXT:
@@ -531,6 +685,37 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
     case EM_SETMODIFY: s->modified = wParam != 0; return 0;
     case EM_SCROLLCARET: KeepCaretVisible(hwnd, *s); InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO: return Undo(hwnd, *s) ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER:
+        s->canUndo = false;
+        s->undoText.clear();
+        s->typing = false;
+        return 0;
+    case EM_GETLINECOUNT: return 1;
+    case EM_LINEINDEX: return static_cast<int>(wParam) == -1 || wParam == 0 ? 0 : -1;
+    case EM_LINELENGTH:
+        if (static_cast<int>(wParam) == -1)
+            return static_cast<LRESULT>(s->text.size() - (SelEnd(*s) - SelStart(*s)));
+        return static_cast<LRESULT>(s->text.size());
+    case EM_LINEFROMCHAR: return 0;
+    case EM_GETFIRSTVISIBLELINE: return static_cast<LRESULT>(s->scroll);
+    case EM_GETLINE: {
+        // The buffer's first word gives its size; the copy has no terminator.
+        char* out = reinterpret_cast<char*>(lParam);
+        if (!out)
+            return 0;
+        WORD size = 0;
+        std::memcpy(&size, out, sizeof size);
+        size_t n = s->text.size() < size ? s->text.size() : size;
+        while (n > 0 && n < s->text.size() && IsContinuation(static_cast<unsigned char>(s->text[n])))
+            --n;
+        std::memcpy(out, s->text.data(), n);
+        return static_cast<LRESULT>(n);
+    }
+    case EM_LINESCROLL:
+    case EM_SCROLL: return FALSE;
     case EM_SETREADONLY: {
         DWORD style = Style(hwnd);
         style = wParam ? (style | ES_READONLY) : (style & ~static_cast<DWORD>(ES_READONLY));
@@ -542,12 +727,12 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CUT:
         if (!ReadOnly(hwnd)) {
             Copy(hwnd, *s);
-            Replace(hwnd, *s, std::string());
+            Replace(hwnd, *s, std::string(), Change::kUser);
         }
         return 0;
     case WM_CLEAR:
         if (!ReadOnly(hwnd))
-            Replace(hwnd, *s, std::string());
+            Replace(hwnd, *s, std::string(), Change::kUser);
         return 0;
     case WM_PASTE:
         if (!ReadOnly(hwnd))
@@ -567,7 +752,7 @@ static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-static void RegisterEditClass()
+void RegisterEditClass()
 {
     WNDCLASSEXA existing{};
     existing.cbSize = sizeof existing;
@@ -583,8 +768,6 @@ static void RegisterEditClass()
     RegisterClassExA(&wc);
 }
 
-namespace {
-
 // The class is there as soon as the library is loaded, like the other
 // standard controls.
 struct EditRegistration {
@@ -593,9 +776,9 @@ struct EditRegistration {
 
 } // namespace
 
-} // namespace platctl
+} // namespace platctl::edit
 
 void PlatRegisterEditClass()
 {
-    platctl::RegisterEditClass();
+    platctl::edit::RegisterEditClass();
 }

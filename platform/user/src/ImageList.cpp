@@ -135,6 +135,16 @@ bool ReadMask(HBITMAP bitmap, int w, int h, std::vector<uint8_t>* mask)
     return true;
 }
 
+// A picture to add to a list: its pixels and how many images it holds
+// (false for none).
+bool ReadCells(const PlatImageList* l, HBITMAP image, int* w, int* h, int* cells, std::vector<uint32_t>* src)
+{
+    if (!l || !ReadBitmap(image, w, h, src))
+        return false;
+    *cells = *w / l->cx;
+    return *cells > 0;
+}
+
 // Stores `cells` images from a picture, from image `first` on.
 int AddPicture(PlatImageList& l, int first, const std::vector<uint32_t>& src, int w, int h,
                const std::vector<uint8_t>* mask, int cells)
@@ -246,11 +256,9 @@ int ImageList_Add(HIMAGELIST himl, HBITMAP image, HBITMAP mask)
     PlatImageList* l = Get(himl);
     int w = 0;
     int h = 0;
+    int cells = 0;
     std::vector<uint32_t> src;
-    if (!l || !ReadBitmap(image, &w, &h, &src))
-        return -1;
-    int cells = w / l->cx;
-    if (cells <= 0)
+    if (!ReadCells(l, image, &w, &h, &cells, &src))
         return -1;
     std::vector<uint8_t> bits;
     bool haveMask = mask && HasMask(*l) && ReadMask(mask, w, h, &bits);
@@ -262,11 +270,9 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP image, COLORREF maskColor)
     PlatImageList* l = Get(himl);
     int w = 0;
     int h = 0;
+    int cells = 0;
     std::vector<uint32_t> src;
-    if (!l || !ReadBitmap(image, &w, &h, &src))
-        return -1;
-    int cells = w / l->cx;
-    if (cells <= 0)
+    if (!ReadCells(l, image, &w, &h, &cells, &src))
         return -1;
     std::vector<uint8_t> bits(src.size(), 0);
     uint32_t key = Rgb(maskColor);

@@ -2,6 +2,7 @@
 // sorted insertion, search, scrolling by top index, and owner-drawn items.
 #include "ControlsInternal.h"
 #include "plat/user/listbox.h"
+#include "plat/user/scrollbar.h"
 
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@ struct ListBoxState {
     int cur = LB_ERR;
     int top = 0;
     int itemHeight = 16;
+    bool vscroll = false; // made with WS_VSCROLL; the bar's style bit goes while it is hidden
 };
 
 DWORD Style(HWND hwnd)
@@ -110,9 +112,51 @@ void ClampTop(HWND hwnd, ListBoxState& s)
         s.top = 0;
 }
 
+// A WS_VSCROLL list box's bar spans the items, a page of the rows shown.
+void SyncScroll(HWND hwnd, const ListBoxState& s)
+{
+    if (!s.vscroll)
+        return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = Count(s) > 0 ? Count(s) - 1 : 0;
+    si.nPage = static_cast<UINT>(VisibleCount(hwnd, s));
+    si.nPos = s.top;
+    SCROLLINFO now{};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (GetScrollInfo(hwnd, SB_VERT, &now) && now.nMin == si.nMin && now.nMax == si.nMax &&
+        now.nPage == si.nPage && now.nPos == si.nPos)
+        return;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
 void Redraw(HWND hwnd)
 {
+    if (ListBoxState* s = State<ListBoxState>(hwnd))
+        SyncScroll(hwnd, *s);
     InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// WM_VSCROLL and the wheel move the first row shown.
+void Scroll(HWND hwnd, ListBoxState& s, int code, int thumb)
+{
+    const int visible = VisibleCount(hwnd, s);
+    switch (code) {
+    case SB_LINEUP: --s.top; break;
+    case SB_LINEDOWN: ++s.top; break;
+    case SB_PAGEUP: s.top -= visible; break;
+    case SB_PAGEDOWN: s.top += visible; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: s.top = thumb; break;
+    case SB_TOP: s.top = 0; break;
+    case SB_BOTTOM: s.top = Count(s); break;
+    default: return;
+    }
+    ClampTop(hwnd, s);
+    Redraw(hwnd);
 }
 
 // Searches from the item after `start` round to it again; -1 starts at
@@ -284,6 +328,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_NCCREATE) {
         if (!CreateState<ListBoxState>(hwnd))
             return FALSE;
+        State<ListBoxState>(hwnd)->vscroll = (Style(hwnd) & WS_VSCROLL) != 0;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     ListBoxState* s = State<ListBoxState>(hwnd);
@@ -348,7 +393,23 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SIZE:
         ClampTop(hwnd, *s);
+        SyncScroll(hwnd, *s);
         break;
+    case WM_VSCROLL: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        GetScrollInfo(hwnd, SB_VERT, &si);
+        Scroll(hwnd, *s, LOWORD(wParam), si.nTrackPos);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        const int lines = -static_cast<short>(HIWORD(wParam)) / 120 * 3;
+        s->top += lines;
+        ClampTop(hwnd, *s);
+        Redraw(hwnd);
+        return 0;
+    }
 
     case LB_ADDSTRING:
         return Insert(hwnd, *s, -1, lParam, (Style(hwnd) & LBS_SORT) != 0);

@@ -185,7 +185,9 @@ void DrawBar(HDC hdc, const Layout& l, const ScrollBarData& d, bool enabled, Par
 {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    HBRUSH track = CreateSolidBrush(RGB((GetRValue(face) + GetRValue(light)) / 2, (GetGValue(face) + GetGValue(light)) / 2,
+    // The track is lighter than the face, so the thumb stands out.
+    HBRUSH track = CreateSolidBrush(RGB((GetRValue(face) + GetRValue(light)) / 2,
+                                        (GetGValue(face) + GetGValue(light)) / 2,
                                         (GetBValue(face) + GetBValue(light)) / 2));
     for (Part p : {kPageUp, kPageDown}) {
         RECT r = PartRect(l, p);
@@ -840,8 +842,14 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
     DWORD next = show ? (style | bits) : (style & ~bits);
     if (next == style)
         return TRUE;
+    RECT before{}, after{};
+    GetClientRect(hwnd, &before);
     SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(next));
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The window keeps its size but its client area changes with the bar.
+    GetClientRect(hwnd, &after);
+    if (IsWindow(hwnd) && (after.right != before.right || after.bottom != before.bottom))
+        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right, after.bottom));
     return TRUE;
 }
 

@@ -450,43 +450,14 @@ LRESULT Handle(HWND hwnd, TabState& s, UINT msg, WPARAM wParam, LPARAM lParam, b
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(s.font);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        if (hdc)
-            Paint(hwnd, hdc, s);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         *handled = false;
         return 0;
     }
 }
 
-LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE) {
-        if (!CreateState<TabState>(hwnd))
-            return FALSE;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    TabState* s = State<TabState>(hwnd);
-    if (!s)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        DestroyState<TabState>(hwnd);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    bool handled = false;
-    LRESULT result = Handle(hwnd, *s, msg, wParam, lParam, &handled);
-    return handled ? result : DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 struct TabRegistration {
-    TabRegistration() { RegisterCommonClass(WC_TABCONTROLA, &TabProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
+    TabRegistration() { RegisterCommonClass(WC_TABCONTROLA, &CommonControlProc<TabState, Handle, Paint>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 } gTabClass;
 
 } // namespace

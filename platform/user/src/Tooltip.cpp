@@ -59,8 +59,6 @@ struct TooltipState {
     std::string shownText;
 };
 
-TooltipState* StateOf(HWND hwnd) { return State<TooltipState>(hwnd); }
-
 // ------------------------------------------------------------ subclassing
 
 // Windows whose procedure is replaced for TTF_SUBCLASS tools: the procedure
@@ -421,8 +419,11 @@ void Show(HWND hwnd, TooltipState& s)
     s.shownText = text;
     bool wasShown = s.shown;
     s.shown = true;
-    if (!wasShown)
+    if (!wasShown) {
         NotifyTool(hwnd, s, TTN_SHOW);
+        if (!IsWindow(hwnd))
+            return;
+    }
     SetWindowPos(hwnd, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(hwnd, nullptr, TRUE);
     SetTimer(hwnd, kPopTimer, static_cast<UINT>(std::max(AutoPopDelay(s), 1)), nullptr);
@@ -578,6 +579,22 @@ LRESULT Handle(HWND hwnd, TooltipState& s, UINT msg, WPARAM wParam, LPARAM lPara
     *handled = true;
     auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
     switch (msg) {
+    case WM_NCCREATE: {
+        // Always a bare popup, whatever the caller gave: the frame is drawn
+        // in the client area.
+        DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | (style & (0xFFFF | WS_DISABLED))));
+        return TRUE;
+    }
+    case WM_NCDESTROY: {
+        StopTimers(hwnd, s);
+        std::vector<Tool> tools = s.tools;
+        s.tools.clear();
+        for (const Tool& t : tools)
+            if (t.flags & TTF_SUBCLASS)
+                Unwatch(hwnd, ToolWindow(t));
+        return 0;
+    }
     case TTM_ACTIVATE:
         s.active = wParam != 0;
         if (!s.active)
@@ -597,8 +614,13 @@ LRESULT Handle(HWND hwnd, TooltipState& s, UINT msg, WPARAM wParam, LPARAM lPara
         int index = Find(s, ti->hwnd, ti->uId);
         if (index < 0)
             return 0;
-        if (index == Find(s, s.current))
+        if (index == Find(s, s.current)) {
             Forget(hwnd, s);
+            // The pop notice may have changed the tools.
+            index = Find(s, ti->hwnd, ti->uId);
+            if (index < 0)
+                return 0;
+        }
         Tool gone = s.tools[static_cast<size_t>(index)];
         s.tools.erase(s.tools.begin() + index);
         DropWatch(hwnd, s, gone);
@@ -748,55 +770,14 @@ LRESULT Handle(HWND hwnd, TooltipState& s, UINT msg, WPARAM wParam, LPARAM lPara
         return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        if (hdc)
-            Paint(hwnd, hdc, s);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         *handled = false;
         return 0;
     }
 }
 
-LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE) {
-        if (!CreateState<TooltipState>(hwnd))
-            return FALSE;
-        // Always a bare popup, whatever the caller gave: the frame is drawn
-        // in the client area.
-        DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | (style & (0xFFFF | WS_DISABLED))));
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    TooltipState* s = StateOf(hwnd);
-    if (!s)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        StopTimers(hwnd, *s);
-        std::vector<Tool> tools = s->tools;
-        s->tools.clear();
-        for (const Tool& t : tools)
-            if (t.flags & TTF_SUBCLASS)
-                Unwatch(hwnd, ToolWindow(t));
-        DestroyState<TooltipState>(hwnd);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    bool handled = false;
-    LRESULT result = Handle(hwnd, *s, msg, wParam, lParam, &handled);
-    if (handled)
-        return result;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 struct TooltipRegistration {
-    TooltipRegistration() { RegisterCommonClass(TOOLTIPS_CLASSA, &TooltipProc, CS_SAVEBITS | CS_DBLCLKS); }
+    TooltipRegistration() { RegisterCommonClass(TOOLTIPS_CLASSA, &CommonControlProc<TooltipState, Handle, Paint>, CS_SAVEBITS | CS_DBLCLKS); }
 } gTooltipClass;
 
 } // namespace

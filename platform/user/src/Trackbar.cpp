@@ -163,14 +163,17 @@ RECT ThumbRect(const Layout& l, const TrackbarState& s)
 
 // ---------------------------------------------------------------- notices
 
-void Scroll(HWND hwnd, const TrackbarState& s, WORD code)
+// Tells the parent; false when the parent destroyed the control meanwhile
+// (its state is gone then).
+bool Scroll(HWND hwnd, const TrackbarState& s, WORD code)
 {
     HWND parent = GetParent(hwnd);
     if (!parent)
-        return;
+        return true;
     WORD pos = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? static_cast<WORD>(s.pos) : 0;
     SendMessageA(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos),
                  reinterpret_cast<LPARAM>(hwnd));
+    return IsWindow(hwnd) != FALSE;
 }
 
 void NotifyReleased(HWND hwnd)
@@ -255,9 +258,10 @@ void EndDrag(HWND hwnd, TrackbarState& s, bool released)
     Drag was = s.drag;
     s.drag = Drag::None;
     KillTimer(hwnd, kRepeatTimer);
-    if (was == Drag::Thumb)
-        Scroll(hwnd, s, TB_THUMBPOSITION);
-    Scroll(hwnd, s, TB_ENDTRACK);
+    if (was == Drag::Thumb && !Scroll(hwnd, s, TB_THUMBPOSITION))
+        return;
+    if (!Scroll(hwnd, s, TB_ENDTRACK))
+        return;
     Redraw(hwnd);
     if (released && GetCapture() == hwnd)
         ReleaseCapture();
@@ -525,6 +529,12 @@ LRESULT Handle(HWND hwnd, TrackbarState& s, UINT msg, WPARAM wParam, LPARAM lPar
 {
     *handled = true;
     switch (msg) {
+    case WM_CREATE:
+        MakeAutoTics(hwnd, s);
+        return 0;
+    case WM_NCDESTROY:
+        KillTimer(hwnd, kRepeatTimer);
+        return 0;
     case TBM_GETPOS:
         return s.pos;
     case TBM_GETRANGEMIN:
@@ -683,48 +693,14 @@ LRESULT Handle(HWND hwnd, TrackbarState& s, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(s.font);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        if (hdc)
-            Paint(hwnd, hdc, s);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         *handled = false;
         return 0;
     }
 }
 
-LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE) {
-        if (!CreateState<TrackbarState>(hwnd))
-            return FALSE;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    TrackbarState* s = State<TrackbarState>(hwnd);
-    if (!s)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (msg == WM_CREATE) {
-        MakeAutoTics(hwnd, *s);
-        return 0;
-    }
-    if (msg == WM_NCDESTROY) {
-        KillTimer(hwnd, kRepeatTimer);
-        DestroyState<TrackbarState>(hwnd);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    bool handled = false;
-    LRESULT result = Handle(hwnd, *s, msg, wParam, lParam, &handled);
-    return handled ? result : DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 struct TrackbarRegistration {
-    TrackbarRegistration() { RegisterCommonClass(TRACKBAR_CLASSA, &TrackbarProc, CS_DBLCLKS); }
+    TrackbarRegistration() { RegisterCommonClass(TRACKBAR_CLASSA, &CommonControlProc<TrackbarState, Handle, Paint>, CS_DBLCLKS); }
 } gTrackbarClass;
 
 } // namespace

@@ -291,8 +291,11 @@ void Step(HWND hwnd, UpDownState& s, bool up)
     if (next == s.pos)
         return;
     s.pos = static_cast<int>(next);
+    int pos = s.pos;
     WriteBuddy(hwnd, s);
-    Scroll(hwnd, SB_THUMBPOSITION, s.pos);
+    // The buddy's change notice may have ended the control.
+    if (IsWindow(hwnd))
+        Scroll(hwnd, SB_THUMBPOSITION, pos);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -389,6 +392,16 @@ LRESULT Handle(HWND hwnd, UpDownState& s, UINT msg, WPARAM wParam, LPARAM lParam
 {
     *handled = true;
     switch (msg) {
+    case WM_CREATE:
+        // UDS_AUTOBUDDY takes the window just before this one.
+        if (Style(hwnd) & UDS_AUTOBUDDY)
+            SetBuddy(hwnd, s, GetWindow(hwnd, GW_HWNDPREV));
+        return 0;
+    case WM_NCDESTROY:
+        KillTimer(hwnd, kRepeatTimer);
+        if (s.buddy)
+            UnhookBuddy(hwnd, s.buddy);
+        return 0;
     case UDM_SETRANGE:
         return SetRange(hwnd, s, static_cast<SHORT>(HIWORD(lParam)), static_cast<SHORT>(LOWORD(lParam)));
     case UDM_GETRANGE:
@@ -492,52 +505,14 @@ LRESULT Handle(HWND hwnd, UpDownState& s, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_ENABLE:
         Redraw(hwnd);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        if (hdc)
-            Paint(hwnd, hdc, s);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         *handled = false;
         return 0;
     }
 }
 
-LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE) {
-        if (!CreateState<UpDownState>(hwnd))
-            return FALSE;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    UpDownState* s = State<UpDownState>(hwnd);
-    if (!s)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (msg == WM_CREATE) {
-        // UDS_AUTOBUDDY takes the window just before this one.
-        if (Style(hwnd) & UDS_AUTOBUDDY)
-            SetBuddy(hwnd, *s, GetWindow(hwnd, GW_HWNDPREV));
-        return 0;
-    }
-    if (msg == WM_NCDESTROY) {
-        KillTimer(hwnd, kRepeatTimer);
-        if (s->buddy)
-            UnhookBuddy(hwnd, s->buddy);
-        DestroyState<UpDownState>(hwnd);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    bool handled = false;
-    LRESULT result = Handle(hwnd, *s, msg, wParam, lParam, &handled);
-    return handled ? result : DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 struct UpDownRegistration {
-    UpDownRegistration() { RegisterCommonClass(UPDOWN_CLASSA, &UpDownProc, CS_DBLCLKS); }
+    UpDownRegistration() { RegisterCommonClass(UPDOWN_CLASSA, &CommonControlProc<UpDownState, Handle, Paint>, CS_DBLCLKS); }
 } gUpDownClass;
 
 } // namespace

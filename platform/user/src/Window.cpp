@@ -568,9 +568,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         PlatGetDisplaySize(&screenW, &screenH);
         bool topLevel = !(style & WS_CHILD);
         if (x == CW_USEDEFAULT) {
-            x = topLevel ? 26 : 0;
-            if (!(style & WS_POPUP))
-                y = topLevel ? 26 : 0;
+            // Only overlapped windows get a default place; pop-ups and
+            // children go to 0, 0.
+            const bool overlapped = !(style & (WS_POPUP | WS_CHILD));
+            x = overlapped ? 26 : 0;
+            y = overlapped ? 26 : 0;
         }
         if (width == CW_USEDEFAULT) {
             width = topLevel ? screenW * 3 / 4 : 0;

@@ -8,6 +8,9 @@
 #include "plat/gdi/text.h"
 #include "plat/kernel/codepage.h"
 
+#include "DialogTemplate.h"
+
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,69 +58,6 @@ LRESULT CtlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// Writes a DLGTEMPLATEEX.
-class Tmpl {
-public:
-    Tmpl(DWORD style, short x, short y, short cx, short cy, const char* title, WORD points = 8,
-         const char* face = "MS Sans Serif")
-    {
-        Word(1);
-        Word(0xFFFF);
-        Dword(0);
-        Dword(0);
-        Dword(style | (points ? DS_SETFONT : 0));
-        count_ = data_.size();
-        Word(0);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(0);
-        Word(0);
-        Text(title);
-        if (points) {
-            Word(points);
-            Word(FW_NORMAL);
-            Word(0x0100);
-            Text(face);
-        }
-    }
-    Tmpl& Item(const char* cls, const char* text, DWORD id, DWORD style, short x, short y, short cx, short cy)
-    {
-        while (data_.size() % 2)
-            Word(0);
-        Dword(0);
-        Dword(0);
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Dword(id);
-        Text(cls);
-        Text(text);
-        Word(0);
-        ++data_[count_];
-        return *this;
-    }
-    LPCDLGTEMPLATEA get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(data_.data()); }
-
-private:
-    void Word(WORD w) { data_.push_back(w); }
-    void Dword(DWORD d)
-    {
-        Word(static_cast<WORD>(d));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const char* s)
-    {
-        for (const char* p = s; *p; ++p)
-            Word(static_cast<unsigned char>(*p));
-        Word(0);
-    }
-    std::vector<WORD> data_;
-    size_t count_ = 0;
-};
 
 // A dialog procedure that forwards to the current test's function.
 std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)> gProc;
@@ -198,9 +138,9 @@ protected:
         PlatPumpMessages();
     }
     // Four controls: a default button, an edit, a plain label, a push button.
-    static Tmpl Standard(DWORD style = WS_POPUP | WS_CAPTION)
+    static DialogTemplate Standard(DWORD style = WS_POPUP | WS_CAPTION)
     {
-        Tmpl t(style, 10, 10, 200, 100, "Settings");
+        DialogTemplate t(style, 10, 10, 200, 100, "Settings");
         t.Item(kCtl, "Name", 10, WS_TABSTOP | kEdit, 10, 20, 40, 14)
             .Item(kCtl, "label", 11, 3, 60, 20, 30, 8)
             .Item(kCtl, "OK", IDOK, WS_TABSTOP | WS_GROUP | kDefPush, 100, 80, 50, 14)
@@ -217,7 +157,7 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont)
     } cases[] = {{8}, {16}};
     int prevX = 0;
     for (const Case& c : cases) {
-        Tmpl t(WS_POPUP, 0, 0, 200, 100, "Units", c.points);
+        DialogTemplate t(WS_POPUP, 0, 0, 200, 100, "Units", c.points);
         t.Item(kCtl, "x", 5, 0, 10, 20, 40, 14);
         HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
         ASSERT_TRUE(dlg);
@@ -252,7 +192,7 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont)
 
 TEST_F(DialogTest, WithoutAFontTheSystemFontGivesTheUnits)
 {
-    Tmpl t(WS_POPUP, 0, 0, 100, 50, "No font", 0);
+    DialogTemplate t(WS_POPUP, 0, 0, 100, 50, "No font", 0);
     HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
     ASSERT_TRUE(dlg);
     LONG base = GetDialogBaseUnits();
@@ -269,7 +209,7 @@ TEST_F(DialogTest, WithoutAFontTheSystemFontGivesTheUnits)
 
 TEST_F(DialogTest, PopupStandsInTheOwnersClientAreaOrCentred)
 {
-    Tmpl placed(WS_POPUP, 20, 16, 100, 50, "Placed");
+    DialogTemplate placed(WS_POPUP, 20, 16, 100, 50, "Placed");
     HWND dlg = CreateDialogIndirectParamA(nullptr, placed.get(), owner_, nullptr, 0);
     ASSERT_TRUE(dlg);
     RECT units{20, 16, 0, 0};
@@ -283,7 +223,7 @@ TEST_F(DialogTest, PopupStandsInTheOwnersClientAreaOrCentred)
     EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner_);
     DestroyWindow(dlg);
 
-    Tmpl centred(WS_POPUP | WS_CAPTION | DS_CENTER, 20, 16, 100, 50, "Centred");
+    DialogTemplate centred(WS_POPUP | WS_CAPTION | DS_CENTER, 20, 16, 100, 50, "Centred");
     dlg = CreateDialogIndirectParamA(nullptr, centred.get(), owner_, nullptr, 0);
     ASSERT_TRUE(dlg);
     RECT o;
@@ -308,7 +248,7 @@ TEST_F(DialogTest, InitDialogSeesControlsAndFocusesTheFirstTabStop)
         GetDlgItemTextA(hwnd, 10, text, sizeof text);
         return TRUE;
     };
-    Tmpl t = Standard(WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    DialogTemplate t = Standard(WS_POPUP | WS_CAPTION | WS_VISIBLE);
     HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 1234);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(seenParam, 1234);
@@ -334,7 +274,7 @@ TEST_F(DialogTest, InitDialogAnsweringFalseKeepsItsOwnFocus)
         SetFocus(GetDlgItem(hwnd, IDCANCEL));
         return FALSE;
     };
-    Tmpl t = Standard(WS_POPUP | WS_VISIBLE);
+    DialogTemplate t = Standard(WS_POPUP | WS_VISIBLE);
     HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, TestDlgProc, 0);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDCANCEL));
@@ -343,13 +283,13 @@ TEST_F(DialogTest, InitDialogAnsweringFalseKeepsItsOwnFocus)
 
 TEST_F(DialogTest, AControlOfAnUnknownClassFailsTheDialogUnlessNoFailCreate)
 {
-    Tmpl bad(WS_POPUP, 0, 0, 100, 50, "Bad");
+    DialogTemplate bad(WS_POPUP, 0, 0, 100, 50, "Bad");
     bad.Item("NoSuchClass", "", 3, 0, 0, 0, 10, 10).Item(kCtl, "ok", 4, 0, 0, 20, 10, 10);
     EXPECT_EQ(CreateDialogIndirectParamA(nullptr, bad.get(), owner_, nullptr, 0), nullptr);
     EXPECT_EQ(DialogBoxIndirectParamA(nullptr, bad.get(), owner_, nullptr, 0), -1);
     EXPECT_TRUE(IsWindowEnabled(owner_));
 
-    Tmpl lenient(WS_POPUP | DS_NOFAILCREATE, 0, 0, 100, 50, "Lenient");
+    DialogTemplate lenient(WS_POPUP | DS_NOFAILCREATE, 0, 0, 100, 50, "Lenient");
     lenient.Item("NoSuchClass", "", 3, 0, 0, 0, 10, 10).Item(kCtl, "ok", 4, 0, 0, 20, 10, 10);
     HWND dlg = CreateDialogIndirectParamA(nullptr, lenient.get(), owner_, nullptr, 0);
     ASSERT_TRUE(dlg);
@@ -362,7 +302,7 @@ TEST_F(DialogTest, AControlOfAnUnknownClassFailsTheDialogUnlessNoFailCreate)
 
 TEST_F(DialogTest, TabOrderSkipsControlsWithoutTabStopHiddenOrDisabled)
 {
-    Tmpl t(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, "Tabs");
+    DialogTemplate t(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, "Tabs");
     t.Item(kCtl, "a", 1, WS_TABSTOP, 0, 0, 10, 10)
         .Item(kCtl, "no stop", 2, 0, 0, 0, 10, 10)
         .Item(kCtl, "b", 3, WS_TABSTOP, 0, 0, 10, 10)
@@ -403,7 +343,7 @@ TEST_F(DialogTest, TabOrderSkipsControlsWithoutTabStopHiddenOrDisabled)
 
 TEST_F(DialogTest, NextDlgCtlMovesTheFocusAndSelectsEditText)
 {
-    Tmpl t = Standard(WS_POPUP | WS_VISIBLE);
+    DialogTemplate t = Standard(WS_POPUP | WS_VISIBLE);
     HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
     ASSERT_TRUE(dlg);
     HWND edit = GetDlgItem(dlg, 10), ok = GetDlgItem(dlg, IDOK), cancel = GetDlgItem(dlg, IDCANCEL);
@@ -426,7 +366,7 @@ TEST_F(DialogTest, NextDlgCtlMovesTheFocusAndSelectsEditText)
 
 TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndClickRadioButtons)
 {
-    Tmpl t(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, "Groups");
+    DialogTemplate t(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, "Groups");
     t.Item(kCtl, "r1", 1, WS_TABSTOP | WS_GROUP | kRadio, 0, 0, 10, 10)
         .Item(kCtl, "r2", 2, kRadio, 0, 0, 10, 10)
         .Item(kCtl, "r3", 3, kRadio, 0, 0, 10, 10)
@@ -462,7 +402,7 @@ TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndClickRadioButtons)
 
 TEST_F(DialogTest, ButtonChecksTextsAndNumbers)
 {
-    Tmpl t = Standard(WS_POPUP);
+    DialogTemplate t = Standard(WS_POPUP);
     HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
     ASSERT_TRUE(dlg);
     EXPECT_TRUE(CheckDlgButton(dlg, IDOK, BST_CHECKED));
@@ -511,7 +451,7 @@ TEST_F(DialogTest, ButtonChecksTextsAndNumbers)
 
 TEST_F(DialogTest, SetDefIdMovesTheDefaultButtonStyle)
 {
-    Tmpl t = Standard(WS_POPUP);
+    DialogTemplate t = Standard(WS_POPUP);
     HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), owner_, nullptr, 0);
     ASSERT_TRUE(dlg);
     EXPECT_TRUE(SendMessageA(dlg, DM_SETDEFID, IDCANCEL, 0));
@@ -536,7 +476,7 @@ TEST_F(DialogTest, EnterAndEscapeEndAModalDialogDrivenByPostedKeys)
         {"escape is IDCANCEL", true, 0, VK_ESCAPE, IDCANCEL},
     };
     for (const Case& c : cases) {
-        Tmpl t(WS_POPUP | WS_CAPTION, 0, 0, 200, 100, "Modal");
+        DialogTemplate t(WS_POPUP | WS_CAPTION, 0, 0, 200, 100, "Modal");
         t.Item(kCtl, "edit", 10, WS_TABSTOP | kEdit, 0, 0, 50, 14)
             .Item(kCtl, "def", 7, WS_TABSTOP | (c.withDefault ? kDefPush : kPush), 0, 20, 50, 14)
             .Item(kCtl, "other", 8, WS_TABSTOP | kPush, 0, 40, 50, 14);
@@ -557,7 +497,7 @@ TEST_F(DialogTest, EnterAndEscapeEndAModalDialogDrivenByPostedKeys)
 
 TEST_F(DialogTest, EndDialogResultAndDialogsThatEndEarly)
 {
-    Tmpl t = Standard();
+    DialogTemplate t = Standard();
     // Ended inside WM_INITDIALOG: no loop runs and the dialog never shows.
     bool hookCalled = false;
     gHook = [&](HWND) { hookCalled = true; };
@@ -599,7 +539,7 @@ TEST_F(DialogTest, AChildOwnerGivesTheModalDialogToItsTopLevelWindow)
     HWND child = CreateWindowExA(0, "ZkDlgTestOwner", "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, owner_, nullptr,
                                  nullptr, nullptr);
     ASSERT_TRUE(child);
-    Tmpl t = Standard();
+    DialogTemplate t = Standard();
     HWND owner = nullptr;
     bool disabled = false;
     gHook = [&](HWND dialog) {
@@ -621,8 +561,8 @@ TEST_F(DialogTest, AChildOwnerGivesTheModalDialogToItsTopLevelWindow)
 
 TEST_F(DialogTest, ModalLoopsNest)
 {
-    Tmpl outerT(WS_POPUP | WS_CAPTION, 0, 0, 200, 100, "Outer");
-    Tmpl innerT(WS_POPUP | WS_CAPTION, 0, 0, 100, 50, "Inner");
+    DialogTemplate outerT(WS_POPUP | WS_CAPTION, 0, 0, 200, 100, "Outer");
+    DialogTemplate innerT(WS_POPUP | WS_CAPTION, 0, 0, 100, 50, "Inner");
     HWND outerDlg = nullptr;
     bool outerDisabledDuringInner = false;
     const UINT kOpen = WM_APP + 1;

@@ -261,3 +261,51 @@ TEST_F(ListBoxTest, PaintsSelectedItemHighlighted)
 }
 
 } // namespace
+
+namespace {
+
+// A list box with WS_VSCROLL keeps its bar on the items and the rows shown.
+TEST_F(ListBoxTest, VerticalBarFollowsTheItemsAndScrollsThem)
+{
+    HWND list = List(WS_VSCROLL);
+    const int rows = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(rows, 0);
+    RECT client;
+    GetClientRect(list, &client);
+    const int widthWithout = client.right;
+
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("only"));
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, widthWithout) << "one item needs no bar";
+
+    for (int i = 1; i < 30; ++i)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
+    GetClientRect(list, &client);
+    EXPECT_LT(client.right, widthWithout) << "the bar takes its room";
+    const int visible = client.bottom / rows;
+
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 29);
+    EXPECT_EQ(static_cast<int>(si.nPage), visible);
+    EXPECT_EQ(si.nPos, 0);
+
+    SendMessageA(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 1);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+    SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 30 - visible);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 30 - visible);
+
+    // Moving the selection by keys scrolls the bar with it.
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 0);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, widthWithout);
+}
+
+} // namespace

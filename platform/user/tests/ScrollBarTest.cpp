@@ -5,10 +5,13 @@
 #include "plat/user.h"
 #include "plat/user/scrollbar.h"
 
+#include "TempFolder.h"
 #include "UserTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -99,10 +102,14 @@ TEST_F(ScrollBarTest, BarWithNothingToScrollGoesUnlessAskedToStayDisabled)
     GetClientRect(w, &rc);
     EXPECT_EQ(rc.right, 200 - 17);
 
+    Recorder::Get().Clear();
     Set(w, SB_VERT, 0, 9, 10, 0); // the page shows everything
     EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
     GetClientRect(w, &rc);
     EXPECT_EQ(rc.right, 200);
+    std::vector<Received> sized = Recorder::Get().Only({WM_SIZE}, w);
+    ASSERT_EQ(sized.size(), 1u); // the client area grew
+    EXPECT_EQ(sized[0].lParam, MAKELPARAM(200, 200));
 
     Set(w, SB_VERT, 0, 99, 10, 0); // something to scroll again
     EXPECT_TRUE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
@@ -123,6 +130,43 @@ TEST_F(ScrollBarTest, BarWithNothingToScrollGoesUnlessAskedToStayDisabled)
     GetClientRect(w, &rc);
     EXPECT_EQ(rc.right, 200 - 17);
     EXPECT_EQ(rc.bottom, 200 - 17);
+}
+
+// A pixel of the window (window coordinates) as a COLORREF.
+COLORREF WindowPixel(HWND hwnd, int x, int y)
+{
+    PlatWindowSurface s{};
+    if (!PlatGetWindowSurface(hwnd, &s))
+        return 0xDEAD;
+    const BYTE* row = s.bits + (s.window.y + y) * s.stride;
+    uint32_t p = reinterpret_cast<const uint32_t*>(row)[s.window.x + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+TEST_F(ScrollBarTest, WindowBarsAreDrawnWithTheirThumbs)
+{
+    HWND w = Top(100, 100, 200, 150, WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL);
+    Set(w, SB_VERT, 0, 100, 50, 0); // half the range: a thumb half the track
+    Set(w, SB_HORZ, 0, 9, 10, 0, SIF_DISABLENOSCROLL); // nothing to scroll: no thumb
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // The client area is 183 x 133. The vertical thumb sits under the top
+    // arrow (17..66); the track below it is lighter than the face.
+    EXPECT_EQ(WindowPixel(w, 191, 40), face);
+    COLORREF track = WindowPixel(w, 191, 90);
+    EXPECT_NE(track, face);
+    EXPECT_EQ(WindowPixel(w, 100, 133 + 8), track); // the disabled bar: all track
+    EXPECT_EQ(WindowPixel(w, 191, 141), face);      // the corner between the bars
+
+    SetScrollPos(w, SB_VERT, 100, TRUE); // drawn at once, at the end of the track
+    EXPECT_EQ(WindowPixel(w, 191, 40), track);
+    EXPECT_EQ(WindowPixel(w, 191, 90), face);
+
+    TempFolder dir("zkscroll");
+    EXPECT_TRUE(PlatSaveWindowPng(w, dir.File("bars.png").c_str()));
+    if (const char* keep = std::getenv("ZK_KEEP_PNG"))
+        PlatSaveWindowPng(w, keep);
 }
 
 TEST_F(ScrollBarTest, WindowWithoutBarsHasNoScrollInfo)

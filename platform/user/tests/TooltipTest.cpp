@@ -4,6 +4,7 @@
 #include "plat/user.h"
 
 #include "CommonControlsTestSupport.h"
+#include "DialogTemplate.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
 
@@ -250,7 +251,7 @@ TEST_F(TooltipTest, DeactivatedTooltipShowsNothingUntilActivatedAgain)
 
 TEST_F(TooltipTest, TipPopsAfterTheAutoPopDelay)
 {
-    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30);
+    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 150);
     ASSERT_TRUE(AddTool(1, RECT{0, 0, 150, 200}, "Record"));
     PlatMoveMouseTo(owner_, 40, 30);
     ASSERT_TRUE(WaitShown());
@@ -419,50 +420,6 @@ TEST_F(TooltipTest, TipIsDrawnOnTheInfoColourInABlackFrame)
 }
 
 // A dialog template (DLGTEMPLATEEX) with items, written in memory.
-class DialogTemplate {
-public:
-    DialogTemplate(short cx, short cy, const char* title)
-    {
-        Words({1, 0xFFFF});
-        Dword(0);
-        Dword(0);
-        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT);
-        count_ = data_.size();
-        Words({0, 10, 10, static_cast<WORD>(cx), static_cast<WORD>(cy), 0, 0});
-        Text(title);
-        Words({8, FW_NORMAL, 0x0100});
-        Text("MS Sans Serif");
-    }
-    DialogTemplate& Item(const char* cls, const char* text, DWORD id, DWORD style, short x, short y, short cx,
-                         short cy)
-    {
-        while (data_.size() % 2)
-            Words({0});
-        Dword(0);
-        Dword(0);
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Words({static_cast<WORD>(x), static_cast<WORD>(y), static_cast<WORD>(cx), static_cast<WORD>(cy)});
-        Dword(id);
-        Text(cls);
-        Text(text);
-        Words({0});
-        ++data_[count_];
-        return *this;
-    }
-    LPCDLGTEMPLATEA get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(data_.data()); }
-
-private:
-    void Words(std::initializer_list<WORD> words) { data_.insert(data_.end(), words); }
-    void Dword(DWORD d) { Words({static_cast<WORD>(d), static_cast<WORD>(d >> 16)}); }
-    void Text(const char* s)
-    {
-        for (const char* p = s; *p; ++p)
-            Words({static_cast<unsigned char>(*p)});
-        Words({0});
-    }
-    std::vector<WORD> data_;
-    size_t count_ = 0;
-};
 
 // The common controls made by the dialog manager from a template, as the
 // program's resources make them, with a tip over the trackbar.

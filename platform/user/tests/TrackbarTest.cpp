@@ -309,6 +309,29 @@ TEST_F(TrackbarTest, DraggingTheThumbTracksThenPositionsAndReleasesTheCapture)
     EXPECT_EQ(log.back().msg, static_cast<UINT>(WM_NOTIFY));
 }
 
+TEST_F(TrackbarTest, ParentMayDestroyTheTrackbarFromItsScrollHandler)
+{
+    HWND tb = Make(0);
+    RECT thumb = Thumb(tb);
+    int grab = (thumb.left + thumb.right) / 2;
+    int codes = 0;
+    Recorder::Get().On(parent_, [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*) {
+        if (msg == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == tb) {
+            ++codes;
+            if (LOWORD(wParam) == TB_THUMBPOSITION)
+                DestroyWindow(tb);
+        }
+        return false;
+    });
+    Mouse(tb, PLAT_MOUSE_MOVE, grab, 12);
+    Mouse(tb, PLAT_MOUSE_DOWN, grab, 12);
+    Mouse(tb, PLAT_MOUSE_MOVE, grab + 30, 12);
+    Mouse(tb, PLAT_MOUSE_UP, grab + 30, 12);
+    EXPECT_FALSE(IsWindow(tb));
+    EXPECT_EQ(codes, 2) << "nothing more once it is gone";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(TrackbarTest, ThumbChannelAndTicksAreDrawn)
 {
     HWND tb = Make(TBS_AUTOTICKS, 10, 10, 200, 32);

@@ -59,6 +59,25 @@ TEST_F(WindowTest, CreationFailsCleanly)
     EXPECT_EQ(Recorder::Get().Count(WM_NCDESTROY, refused), 1);
 }
 
+// A default place is for overlapped windows; a pop-up goes to 0, 0 whatever
+// its y says.
+TEST_F(WindowTest, DefaultPositionsFollowTheWindowKind)
+{
+    HWND popup = Top(CW_USEDEFAULT, CW_USEDEFAULT, 10, 10, WS_POPUP);
+    RECT r;
+    GetWindowRect(popup, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    HWND overlapped = Top(CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, WS_OVERLAPPED);
+    GetWindowRect(overlapped, &r);
+    EXPECT_GT(r.left, 0);
+    EXPECT_GT(r.top, 0);
+    EXPECT_GT(r.right - r.left, 0);
+    MoveWindow(popup, 5, 5, 20, 20, TRUE);
+    GetWindowRect(popup, &r);
+    EXPECT_EQ(r.top, 5);
+}
+
 TEST_F(WindowTest, CreationSendsItsMessagesInOrder)
 {
     int param = 7;

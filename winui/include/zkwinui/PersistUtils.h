@@ -18,6 +18,15 @@ public:
     // state it had before the load (every load here does so).
     static bool Load(CPersistObject& object, CPersistStorage& storage);
 
+    // A settings file the user picks in a save or open prompt with the one
+    // filter description + "(*." + extension + ")". PromptSave answers false
+    // when the prompt is cancelled or a value could not be written.
+    // PromptLoad answers false, the object untouched and the file not
+    // written, when the prompt is cancelled, when the file holds no settings
+    // ("Has Data") or when it proves damaged.
+    static bool PromptSave(CPersistObject& object, const char* extension, const char* description);
+    static bool PromptLoad(CPersistObject& object, const char* extension, const char* description);
+
     // False when a value could not be written (an unwritable program
     // directory, say).
     static bool DefaultSave(CPersistObject& object, const char* fileName);

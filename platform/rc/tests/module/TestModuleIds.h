@@ -5,9 +5,9 @@
 #define IDC_NAME 1001
 #define IDC_ENABLE 1002
 #define IDR_MAIN 200
-#define ID_FILE_OPEN 40001
-#define ID_FILE_EXIT 40002
-#define ID_VIEW_BIG 40003
+#define IDM_FILE_OPEN 40001
+#define IDM_FILE_EXIT 40002
+#define IDM_VIEW_BIG 40003
 #define IDB_LOGO 300
 #define IDI_APP 400
 #define IDC_GRAB 500

@@ -4,3 +4,5 @@
 #include "plat/kernel.h"
 #include "plat/shell/execute.h"
 #include "plat/shell/drop.h"
+#include "plat/shell/browse.h"
+#include "plat/shell/notifyicon.h"

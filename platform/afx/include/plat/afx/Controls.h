@@ -131,8 +131,12 @@ public:
     void Cut();
     void Paste();
     // Owner-drawn combo boxes override these (reflected from the parent).
+    // CompareItem orders sorted items without strings (0 here: equal);
+    // DeleteItem hears of each removed item (nothing here).
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+    virtual void DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct);
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -99,6 +99,8 @@ public:
     }
     // nPointSize in tenths of a point, at the screen's 96 pixels per inch.
     BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, class CDC* pDC = nullptr);
+    // The same with the whole font described: lfHeight in tenths of a point.
+    BOOL CreatePointFontIndirect(const LOGFONT* lpLogFont, class CDC* pDC = nullptr);
     int GetLogFont(LOGFONT* pLogFont) const { return GetObject(sizeof(LOGFONT), pLogFont); }
     operator HFONT() const { return m_hObject; }
 };

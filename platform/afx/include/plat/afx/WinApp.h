@@ -85,7 +85,8 @@ PLATAFX_API HINSTANCE AfxGetInstanceHandle();
 PLATAFX_API HINSTANCE AfxGetResourceHandle();
 PLATAFX_API void AfxSetResourceHandle(HINSTANCE hInstResource);
 // The module holding the resource: the resource module when it has it,
-// otherwise the application's.
+// then the application's, then the first library of the process that has
+// it; the resource module when none has it.
 PLATAFX_API HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
 // Registers (once) a class with AfxWndProc and answers its name; the name
 // stays valid for the life of the program.

@@ -185,6 +185,8 @@ public:
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor); // lets the control answer first
     void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);          // reflected to the control
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct); // reflected to the control
+    int OnCompareItem(int nIDCtl, LPCOMPAREITEMSTRUCT lpCompareItemStruct);   // reflected to the control
+    void OnDeleteItem(int nIDCtl, LPDELETEITEMSTRUCT lpDeleteItemStruct);      // reflected to the control
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);         // reflected to a scroll bar
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     void OnShowWindow(BOOL bShow, UINT nStatus);
@@ -291,6 +293,13 @@ protected:
     {WM_MEASUREITEM, 0, 0, 0,                                                                               \
      AFX_MSG_THUNK(c.lResult = TRUE;                                                                        \
                    p->OnMeasureItem((int)c.wParam, reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam)))},
+#define ON_WM_COMPAREITEM()                                                                                 \
+    {WM_COMPAREITEM, 0, 0, 0,                                                                               \
+     AFX_MSG_THUNK(c.lResult = p->OnCompareItem((int)c.wParam, reinterpret_cast<LPCOMPAREITEMSTRUCT>(c.lParam)))},
+#define ON_WM_DELETEITEM()                                                                                  \
+    {WM_DELETEITEM, 0, 0, 0,                                                                                \
+     AFX_MSG_THUNK(c.lResult = TRUE;                                                                        \
+                   p->OnDeleteItem((int)c.wParam, reinterpret_cast<LPDELETEITEMSTRUCT>(c.lParam)))},
 #define AFX_SCROLL_ENTRY(msg, fn)                                                                          \
     {msg, 0, 0, 0,                                                                                          \
      AFX_MSG_THUNK(p->fn(LOWORD(c.wParam), (UINT)(short)HIWORD(c.wParam),                                   \

@@ -8,7 +8,8 @@
 // lpDirectory (or the current directory) and handed on as an absolute
 // path, and it must exist. Any other scheme, and any text with control
 // characters, is refused with SE_ERR_NOASSOC. lpParameters are not passed
-// on: a document opens without them.
+// on: a document opens without them. A target wholly enclosed in double
+// quotes is the text inside them.
 #pragma once
 
 #include "plat/kernel/types.h"

@@ -1,4 +1,43 @@
 // The combo box control: styles, messages, notices and answers.
+//
+// The class "ComboBox" is registered as the library loads. A drop-down
+// combo (CBS_DROPDOWN) and a simple one (CBS_SIMPLE) carry a child "Edit"
+// (id PLAT_COMBO_EDIT_ID) for the text; a drop-down list (CBS_DROPDOWNLIST)
+// has none, so CB_GETEDITSEL, CB_SETEDITSEL and CB_LIMITTEXT answer CB_ERR
+// there. The open list is a topmost popup of class "ComboLBox" that never
+// takes the activation and holds the mouse capture while it is open; the
+// focus stays with the combo (or its field).
+//
+// Notes on behaviour:
+// - The height given at creation (or by a later size change) is the open
+//   list's; the closed combo is as tall as its field (CB_GETITEMHEIGHT -1,
+//   plus 6). The list shows as many whole rows as that height holds, fewer
+//   when there are fewer items, with a scroll bar when there are more.
+// - Notices, in order: keys in the closed field (Up, Down, Left and Right
+//   without a text field, Home, End, Page Up/Down, a typed first letter):
+//   CBN_SELENDOK, CBN_SELCHANGE. F4 or Alt+Up/Down opens: CBN_DROPDOWN;
+//   keys in the open list: CBN_SELCHANGE for each step; Enter, F4 or
+//   Alt+Up/Down: CBN_SELENDOK, CBN_CLOSEUP. A mouse choice:
+//   CBN_SELENDOK, CBN_CLOSEUP, then CBN_SELCHANGE if the item changed.
+//   Esc, a click outside the list, losing the focus, CB_SHOWDROPDOWN FALSE:
+//   CBN_SELENDCANCEL, CBN_CLOSEUP. A simple combo sends CBN_SELENDOK before
+//   each CBN_SELCHANGE. Changes made by messages send nothing.
+// - CBN_SETFOCUS and CBN_KILLFOCUS come once as the focus enters or leaves
+//   the combo and its field together. Typing in the field sends
+//   CBN_EDITUPDATE then CBN_EDITCHANGE and clears the selection.
+// - While the list is open, WM_GETDLGCODE of the combo and of its field
+//   adds DLGC_WANTMESSAGE for Enter and Esc, so they close the list and
+//   not the dialog.
+// - Owner-drawn items (CBS_OWNERDRAWVARIABLE is drawn as fixed): the parent
+//   measures the field as item -1 and then the list's items once; the
+//   closed field of a drop-down list is drawn with ODS_COMBOBOXEDIT, item
+//   -1 when nothing is selected; hwndItem is the combo. Without
+//   CBS_HASSTRINGS the string argument is the item's data; sorting and
+//   searching then ask the parent (WM_COMPAREITEM, the new item as item -1)
+//   when CBS_SORT is set and compare the data otherwise. WM_DELETEITEM goes
+//   to the parent for each removed owner-drawn item or item with data.
+// - Colours: WM_CTLCOLOREDIT for the field (WM_CTLCOLORSTATIC when
+//   disabled), WM_CTLCOLORLISTBOX for the list, asked of the parent.
 #pragma once
 
 #include "plat/user/controls.h"
@@ -68,3 +107,41 @@
 #define CBN_CLOSEUP 8
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
+
+// The closed field of an owner-drawn combo box is drawn with this state
+// bit (WM_DRAWITEM with ODT_COMBOBOX).
+#define ODS_COMBOBOXEDIT 0x1000
+
+// Sorted owner-drawn items without strings are ordered by the parent
+// (WM_COMPAREITEM); removed items with data or owner drawing are told to
+// it (WM_DELETEITEM).
+#ifndef WM_COMPAREITEM
+#define WM_COMPAREITEM 0x0039
+
+struct COMPAREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    HWND hwndItem;
+    UINT itemID1;
+    ULONG_PTR itemData1;
+    UINT itemID2;
+    ULONG_PTR itemData2;
+    DWORD dwLocaleId;
+};
+typedef COMPAREITEMSTRUCT* LPCOMPAREITEMSTRUCT;
+
+struct DELETEITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    HWND hwndItem;
+    ULONG_PTR itemData;
+};
+typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
+#endif
+
+// The combo box's own text field, a child of class "Edit", has this id.
+#define PLAT_COMBO_EDIT_ID 1001
+
+// Registers the class again (it is registered when the library loads).
+PLATUSER_API void PlatRegisterComboBoxClass();

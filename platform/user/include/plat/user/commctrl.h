@@ -2,8 +2,7 @@
 // drawn in the classic look like the standard controls.
 //
 // The classes TRACKBAR_CLASS, UPDOWN_CLASS, WC_TABCONTROL and TOOLTIPS_CLASS
-// are global classes registered as the library loads (and again by
-// InitCommonControls(Ex) when they were unregistered). Controls tell their
+// are global classes registered as the library loads. Controls tell their
 // parent of events by WM_NOTIFY with an NMHDR (or a record that starts with
 // one) and, for the trackbar and the up-down control, WM_HSCROLL/WM_VSCROLL
 // with the control's handle in lParam.
@@ -16,19 +15,29 @@
 //   TB_THUMBTRACK for each move and TB_THUMBPOSITION on release, each
 //   action ends with TB_ENDTRACK, and the release of the capture sends
 //   NM_RELEASEDCAPTURE. Keys: arrows by a line, Page Up/Down by a page,
-//   Home/End to the ends.
-// - Up-down: a click on an arrow asks the parent with UDN_DELTAPOS (a
-//   non-zero answer cancels) and then moves by 1 (or the first UDACCEL
-//   step), stops at the range's ends unless UDS_WRAP, and sends
+//   Home/End to the ends, each code followed by TB_ENDTRACK as the key
+//   comes up. The minimum of a vertical trackbar is at the top.
+//   TBM_SETRANGE and TBM_SETSEL take signed 16-bit halves; TBM_SETRANGEMIN
+//   and TBM_SETRANGEMAX take 32 bits (the scroll notices carry 16).
+// - Up-down: the range starts as 100 down to 0. A click on an arrow (or
+//   Up/Down in the buddy with UDS_ARROWKEYS) asks the parent with
+//   UDN_DELTAPOS, also at the ends (a non-zero answer cancels), then moves
+//   by the UDACCEL step for how long the button has been held, stops at
+//   the range's ends unless UDS_WRAP, and when the position changed sends
 //   WM_VSCROLL (WM_HSCROLL with UDS_HORZ) with SB_THUMBPOSITION and the new
-//   position, then SB_ENDSCROLL. The range may run downwards (min > max):
+//   position; SB_ENDSCROLL follows as the button or key comes up. A click
+//   puts the focus in the buddy. The range may run downwards (min > max):
 //   "up" then moves towards max all the same. UDS_SETBUDDYINT writes the
 //   position into the buddy's text (with thousands separators unless
 //   UDS_NOTHOUSANDS or base 16) and UDM_GETPOS reads it back from there
 //   (the high word non-zero when the text is no number).
-// - Tab: a click on another tab sends TCN_SELCHANGING (a non-zero answer
-//   keeps the selection), then selects and sends TCN_SELCHANGE; TCM_SETCURSEL
-//   sends neither. The image list is not owned.
+// - Tab: a click on another tab (or Left/Right, after TCN_KEYDOWN) sends
+//   TCN_SELCHANGING (a non-zero answer keeps the selection), then selects
+//   and sends TCN_SELCHANGE; TCM_SETCURSEL sends neither. The first tab
+//   inserted is selected; deleting the selected tab leaves none selected.
+//   One row of tabs along the top: TCS_MULTILINE, TCS_BUTTONS, TCS_BOTTOM
+//   and TCS_VERTICAL are drawn as that row, and tabs past the right edge
+//   are cut off. The image list is not owned.
 // - Tooltip: tools are kept by (window, id). Mouse messages relayed by
 //   TTM_RELAYEVENT (or seen by a TTF_SUBCLASS tool's window) start the
 //   initial delay; when it runs out with the pointer still over the tool,
@@ -39,10 +48,13 @@
 //   TTN_GETDISPINFO each time the tip shows. Text wider than
 //   TTM_SETMAXTIPWIDTH wraps at words; without a width the tip is one line.
 //   Tips show whether or not the owner is active (as with TTS_ALWAYSTIP).
+//   A tooltip is always a bare popup (WS_POPUP is forced, frame styles are
+//   dropped). Tracking tips (TTF_TRACK) are not supported.
 // - Image list: every image is kept as 32-bit colour and, with ILC_MASK, a
 //   mask (white where transparent); ILD_TRANSPARENT draws through the mask,
 //   ILD_NORMAL fills the masked part with the list's background colour
-//   (CLR_NONE: through the mask as well).
+//   (CLR_NONE: through the mask as well). ImageList_AddMasked leaves the
+//   caller's bitmap as it was. Overlay images are not supported.
 #pragma once
 
 #include "plat/kernel/types.h"

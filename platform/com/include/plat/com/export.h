@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATCOM_API __attribute__((visibility("default")))
