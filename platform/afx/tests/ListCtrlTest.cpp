@@ -2,6 +2,8 @@
 // texts and data, the selection walk, reflected notices and the header.
 #include "plat/afx.h"
 
+#include "DialogTemplate.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -204,48 +206,6 @@ TEST_F(ListCtrlTest, TheHeaderObjectFollowsTheListWindow)
 
 namespace {
 
-// A dialog template of custom-class controls, in dialog units.
-std::vector<WORD> DialogOf(std::initializer_list<std::pair<const char*, int>> controls)
-{
-    std::vector<WORD> data;
-    auto put = [&](const void* p, size_t n) {
-        const WORD* w = static_cast<const WORD*>(p);
-        data.insert(data.end(), w, w + n / 2);
-    };
-    auto text = [&](const char* s) {
-        while (*s)
-            data.push_back(static_cast<WORD>(*s++));
-        data.push_back(0);
-    };
-    DLGTEMPLATE t{};
-    t.style = WS_POPUP | WS_CAPTION;
-    t.cx = 278;
-    t.cy = 202;
-    t.cdit = static_cast<WORD>(controls.size());
-    put(&t, sizeof t);
-    data.push_back(0); // menu
-    data.push_back(0); // class
-    text("About");
-    short y = 7;
-    for (const auto& [cls, id] : controls) {
-        if (data.size() % 2)
-            data.push_back(0);
-        DLGITEMTEMPLATE item{};
-        item.style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
-        item.x = 7;
-        item.y = y;
-        item.cx = 264;
-        item.cy = 66;
-        item.id = static_cast<WORD>(id);
-        put(&item, sizeof item);
-        text(cls);
-        data.push_back(0); // title
-        data.push_back(0); // creation data
-        y = static_cast<short>(y + 80);
-    }
-    return data;
-}
-
 class CComponentsDialog : public CDialog {
 public:
     CListCtrl m_components;
@@ -271,9 +231,11 @@ protected:
 
 TEST(ListCtrlDialogTest, TemplateControlsAttachThroughDataExchange)
 {
-    std::vector<WORD> tmpl = DialogOf({{WC_LISTVIEWA, 10039}, {WC_IPADDRESSA, 10079}});
+    DialogTemplate tmpl(WS_POPUP | WS_CAPTION, 0, 0, 278, 202, "About");
+    tmpl.Item(WC_LISTVIEWA, "", 10039, LVS_REPORT | WS_BORDER | WS_TABSTOP, 7, 102, 264, 66)
+        .Item(WC_IPADDRESSA, "", 10079, WS_TABSTOP, 7, 180, 100, 13);
     CComponentsDialog dlg;
-    ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(tmpl.data())));
+    ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(tmpl.get())));
     EXPECT_EQ(dlg.m_components.m_hWnd, ::GetDlgItem(dlg.m_hWnd, 10039));
     EXPECT_EQ(dlg.m_components.GetItemCount(), 1);
     EXPECT_STREQ(dlg.m_components.GetItemText(0, 1), "2.3.0.0");
