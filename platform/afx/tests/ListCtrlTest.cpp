@@ -2,6 +2,8 @@
 // texts and data, the selection walk, reflected notices and the header.
 #include "plat/afx.h"
 
+#include "DialogTemplate.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -198,6 +200,56 @@ TEST_F(ListCtrlTest, TheHeaderObjectFollowsTheListWindow)
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->m_hWnd, first);
     EXPECT_EQ(again->m_hWnd, reinterpret_cast<HWND>(list.SendMessage(LVM_GETHEADER)));
+}
+
+} // namespace
+
+namespace {
+
+class CComponentsDialog : public CDialog {
+public:
+    CListCtrl m_components;
+    CIPAddressCtrl m_address;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, 10039, m_components);
+        DDX_Control(pDX, 10079, m_address);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_components.InsertColumn(0, "Component", LVCFMT_LEFT, 240);
+        m_components.InsertColumn(1, "Version", LVCFMT_LEFT, 80);
+        m_components.InsertItem(0, "zkbase");
+        m_components.SetItemText(0, 1, "2.3.0.0");
+        m_address.SetAddress(127, 0, 0, 1);
+        return TRUE;
+    }
+};
+
+TEST(ListCtrlDialogTest, TemplateControlsAttachThroughDataExchange)
+{
+    DialogTemplate tmpl(WS_POPUP | WS_CAPTION, 0, 0, 278, 202, "About");
+    tmpl.Item(WC_LISTVIEWA, "", 10039, LVS_REPORT | WS_BORDER | WS_TABSTOP, 7, 102, 264, 66)
+        .Item(WC_IPADDRESSA, "", 10079, WS_TABSTOP, 7, 180, 100, 13);
+    CComponentsDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(tmpl.get())));
+    EXPECT_EQ(dlg.m_components.m_hWnd, ::GetDlgItem(dlg.m_hWnd, 10039));
+    EXPECT_EQ(dlg.m_components.GetItemCount(), 1);
+    EXPECT_STREQ(dlg.m_components.GetItemText(0, 1), "2.3.0.0");
+    ASSERT_NE(dlg.m_components.GetHeaderCtrl(), nullptr);
+    EXPECT_EQ(dlg.m_components.GetHeaderCtrl()->GetItemCount(), 2);
+    HFONT font = reinterpret_cast<HFONT>(dlg.SendMessage(WM_GETFONT));
+    EXPECT_EQ(reinterpret_cast<HFONT>(dlg.m_components.SendMessage(WM_GETFONT)), font) << "the dialog's font";
+    DWORD address = 0;
+    EXPECT_EQ(dlg.m_address.GetAddress(address), 4);
+    EXPECT_EQ(address, 0x7F000001u);
+    dlg.DestroyWindow();
+    PlatPumpMessages();
+    AfxLockTempMaps();
+    AfxUnlockTempMaps();
 }
 
 } // namespace

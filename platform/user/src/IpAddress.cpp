@@ -171,8 +171,9 @@ void Char(HWND hwnd, IpState& s, char c)
         field.insert(s.caret, 1, c);
         ++s.caret;
         Changed(hwnd);
-        if (field.size() == kDigits && s.caret == kDigits && s.cur < kFields - 1)
-            Enter(hwnd, s.cur + 1, true, false);
+        IpState* now = Get(hwnd); // the parent may have done anything
+        if (now && now->fields[now->cur].size() == kDigits && now->caret == kDigits && now->cur < kFields - 1)
+            Enter(hwnd, now->cur + 1, true, false);
         return;
     }
     if (c == '.' || c == ' ') {
@@ -394,6 +395,7 @@ static LRESULT IpAddressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Redraw(hwnd);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;

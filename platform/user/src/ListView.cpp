@@ -20,6 +20,7 @@ constexpr int kCheckSize = 13;
 constexpr int kTextBuffer = 260; // what LVN_GETDISPINFO gets to write into
 constexpr int kWheelLines = 3;
 constexpr int kLineWidth = 10; // a horizontal scroll by a line
+constexpr int kMaxSubItems = 1024; // sub-item numbers a column may take
 
 struct Cell {
     std::string text;
@@ -500,7 +501,6 @@ void ToggleCheck(HWND hwnd, int i)
     UINT image = (s->items[static_cast<size_t>(i)].state & LVIS_STATEIMAGEMASK) >> 12;
     SetState(hwnd, i, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
 }
-
 
 void Layout(HWND hwnd, ListState& s);
 void UpdateBars(HWND hwnd);
@@ -1125,6 +1125,8 @@ LRESULT InsertColumn(HWND hwnd, int index, const LVCOLUMNA* from)
     column.subItem = (from->mask & LVCF_SUBITEM) ? from->iSubItem : index;
     if (column.subItem < 0)
         column.subItem = index;
+    if (column.subItem >= kMaxSubItems)
+        return -1;
     if (from->mask & LVCF_FMT)
         column.fmt = from->fmt;
     if (from->mask & LVCF_IMAGE)
@@ -1216,7 +1218,7 @@ LRESULT SetColumn(HWND hwnd, int index, const LVCOLUMNA* from)
         hd.mask |= HDI_FORMAT;
         hd.fmt = ToHeaderFormat(from->fmt);
     }
-    if (from->mask & LVCF_SUBITEM)
+    if ((from->mask & LVCF_SUBITEM) && from->iSubItem >= 0 && from->iSubItem < kMaxSubItems)
         column.subItem = from->iSubItem;
     if (from->mask & LVCF_IMAGE) {
         column.image = from->iImage;
@@ -1710,6 +1712,11 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ClampTop(hwnd, *s);
         Changed(hwnd);
         break;
+    case WM_ENABLE:
+        Redraw(hwnd);
+        if (s->header)
+            EnableWindow(s->header, static_cast<BOOL>(wParam));
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
@@ -1789,7 +1796,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETITEMCOUNT: return Count(*s);
-    case LVM_SETITEMCOUNT: s->items.reserve(wParam); return TRUE;
+    case LVM_SETITEMCOUNT: return TRUE; // items are kept as they come
     case LVM_GETITEMA: return GetItem(hwnd, reinterpret_cast<LVITEMA*>(lParam));
     case LVM_SETITEMA: return SetItem(hwnd, reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_INSERTITEMA: return InsertItem(hwnd, reinterpret_cast<const LVITEMA*>(lParam));

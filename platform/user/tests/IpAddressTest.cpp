@@ -198,6 +198,19 @@ TEST_F(IpAddressTest, BlankFieldsCountAndClearAddressBlanksAll)
     EXPECT_EQ(Address(&filled), static_cast<DWORD>(MAKEIPADDRESS(1, 2, 3, 4)));
 }
 
+TEST_F(IpAddressTest, TheParentMayDestroyTheControlOnAChange)
+{
+    Recorder::Get().On(parent_, [this](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+        if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && IsWindow(ip_))
+            DestroyWindow(ip_);
+        *result = 0;
+        return msg == WM_COMMAND;
+    });
+    SetFocus(ip_);
+    Type("123");
+    EXPECT_FALSE(IsWindow(ip_));
+}
+
 TEST_F(IpAddressTest, ClickPicksAFieldAndArrowsCrossThem)
 {
     SendMessageA(ip_, IPM_SETADDRESS, 0, MAKEIPADDRESS(1, 2, 3, 4));

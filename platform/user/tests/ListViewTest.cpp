@@ -246,6 +246,11 @@ TEST_F(ListViewTest, ColumnsKeepCaptionsWidthsAndFormatsAndItemsKeepSubItemTexts
     bad.iSubItem = 1;
     EXPECT_EQ(SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&bad)), -1);
 
+    LVCOLUMNA far{};
+    far.mask = LVCF_SUBITEM;
+    far.iSubItem = 1 << 30;
+    EXPECT_EQ(SendMessageA(lv, LVM_INSERTCOLUMNA, 3, reinterpret_cast<LPARAM>(&far)), -1) << "no sub-item that far";
+
     // Deleting a column takes its texts along; the later ones move down.
     EXPECT_TRUE(SendMessageA(lv, LVM_DELETECOLUMN, 1, 0));
     EXPECT_EQ(Text(lv, 0, 1), "core");
@@ -935,6 +940,47 @@ TEST_F(ListViewTest, TheParentMayChangeTheListInsideItsNotices)
     };
     Click(lv, 1);
     EXPECT_FALSE(IsWindow(lv));
+}
+
+TEST_F(ListViewTest, BackgroundAndTextColoursPaintTheRowsAndTheRest)
+{
+    HWND lv = List(0, 200, 120);
+    Column(lv, 0, "Name", 100);
+    Add(lv, "a");
+    Add(lv, "b");
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageA(lv, LVM_GETBKCOLOR, 0, 0)), GetSysColor(COLOR_WINDOW));
+    const COLORREF back = RGB(10, 20, 30);
+    const COLORREF cells = RGB(200, 220, 240);
+    EXPECT_TRUE(SendMessageA(lv, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(back)));
+    EXPECT_TRUE(SendMessageA(lv, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(cells)));
+    EXPECT_TRUE(SendMessageA(lv, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(RGB(255, 0, 0))));
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageA(lv, LVM_GETTEXTBKCOLOR, 0, 0)), cells);
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageA(lv, LVM_GETTEXTCOLOR, 0, 0)), RGB(255, 0, 0));
+    UpdateWindow(lv);
+    PlatPumpMessages();
+    auto pixel = [&](POINT p) {
+        PlatWindowSurface s{};
+        EXPECT_TRUE(PlatGetWindowSurface(lv, &s));
+        const BYTE* row = s.bits + (s.client.y + p.y) * s.stride;
+        return reinterpret_cast<const uint32_t*>(row)[s.client.x + p.x] & 0xFFFFFF;
+    };
+    POINT inRow = Cell(lv, 1, 0);
+    inRow.x = 95;
+    EXPECT_EQ(pixel(inRow), Rgb(cells));
+    EXPECT_EQ(pixel(POINT{150, inRow.y}), Rgb(back)) << "right of the columns";
+    EXPECT_EQ(pixel(POINT{50, 100}), Rgb(back)) << "below the rows";
+    bool red = false;
+    RECT label{};
+    label.left = LVIR_LABEL;
+    SendMessageA(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label));
+    for (int x = label.left; x < label.left + 12; ++x)
+        for (int y = label.top; y < label.bottom; ++y)
+            red = red || pixel(POINT{x, y}) == 0xFF0000u;
+    EXPECT_TRUE(red) << "the text in the text colour";
+    SendMessageA(lv, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(CLR_NONE));
+    UpdateWindow(lv);
+    PlatPumpMessages();
+    EXPECT_EQ(pixel(inRow), Rgb(back)) << "no text background lets the background show";
 }
 
 // A 16 x 16 image list of solid colours (0xRRGGBB).

@@ -6,13 +6,26 @@
 // Notes on behaviour:
 // - Report view is the only view drawn; LVS_ICON, LVS_SMALLICON and LVS_LIST
 //   keep their items and answer every message but are drawn as a report
-//   without the header.
+//   without the header. Label editing (LVM_EDITLABEL) is not offered: it
+//   answers null.
 // - The columns live in the header control (LVM_GETHEADER): captions,
-//   widths and formats; the list keeps each column's sub-item number.
+//   widths and formats; the list keeps each column's sub-item number (below
+//   1024). Inserting a column whose sub-item number is taken moves that
+//   sub-item and the later ones of every item up by one; deleting a column
+//   takes its sub-item's texts away and moves the later ones down.
 // - Notices go to the parent as WM_NOTIFY; LVN_ITEMCHANGING answering TRUE
 //   refuses a state change. A state change of several items (index -1)
 //   sends one LVN_ITEMCHANGING/LVN_ITEMCHANGED pair per item that changes.
-// - LVN_DELETEALLITEMS answering TRUE asks for no LVN_DELETEITEM per item.
+// - A change of an item's label text, image or data (LVM_SETITEM,
+//   LVM_SETITEMTEXT of sub-item 0) is told with LVN_ITEMCHANGING and
+//   LVN_ITEMCHANGED too, uChanged naming what changed; sub-items send none.
+// - A click selects (plain: that item alone; Control toggles, Shift takes
+//   the range from the anchor, none of them with LVS_SINGLESEL) before
+//   NM_CLICK, which comes as the button goes down; a click on no item
+//   unselects all but with Control. Without LVS_EX_FULLROWSELECT only the
+//   first column holds the item. A double click also sends LVN_ITEMACTIVATE.
+// - LVN_DELETEALLITEMS answering TRUE asks for no LVN_DELETEITEM per item;
+//   a list being destroyed tells of its items as LVM_DELETEALLITEMS does.
 // - Texts of LPSTR_TEXTCALLBACK, images of I_IMAGECALLBACK and states in the
 //   callback mask are asked for with LVN_GETDISPINFO when drawn or read.
 // - The window's scroll bars scroll it, by rows (vertical) and by pixels
