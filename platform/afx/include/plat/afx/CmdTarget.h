@@ -9,9 +9,8 @@
 // declaring class, so a handler's parameters need only accept the unpacked
 // values (OnTimer may take UINT or UINT_PTR). DECLARE_MESSAGE_MAP leaves
 // the class in protected access.
-// NMHDR is defined here (guarded by PLAT_NMHDR_DEFINED) until the common
-// controls bring their own; DRAWITEMSTRUCT and MEASUREITEMSTRUCT come from
-// the standard controls.
+// NMHDR, the controls' notice codes and the owner-draw records come from
+// the platform's windowing headers.
 #pragma once
 
 #include "plat/afx/Object.h"
@@ -54,47 +53,6 @@ PLATAFX_API const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP* map, U
 #define CN_COMMAND 0
 #define CN_UPDATE_COMMAND_UI ((int)-1)
 #define CN_NOTIFY ((int)0x4E0000)
-
-#ifndef BN_CLICKED
-#define BN_CLICKED 0
-#define BN_DOUBLECLICKED 5
-#define BN_DBLCLK BN_DOUBLECLICKED
-#define BN_SETFOCUS 6
-#define BN_KILLFOCUS 7
-#endif
-#ifndef EN_CHANGE
-#define EN_SETFOCUS 0x0100
-#define EN_KILLFOCUS 0x0200
-#define EN_CHANGE 0x0300
-#define EN_UPDATE 0x0400
-#endif
-#ifndef CBN_SELCHANGE
-#define CBN_SELCHANGE 1
-#define CBN_DBLCLK 2
-#define CBN_SETFOCUS 3
-#define CBN_KILLFOCUS 4
-#define CBN_EDITCHANGE 5
-#define CBN_EDITUPDATE 6
-#define CBN_DROPDOWN 7
-#define CBN_CLOSEUP 8
-#define CBN_SELENDOK 9
-#define CBN_SELENDCANCEL 10
-#endif
-#ifndef LBN_SELCHANGE
-#define LBN_SELCHANGE 1
-#define LBN_DBLCLK 2
-#endif
-
-// The header of a WM_NOTIFY message.
-#ifndef PLAT_NMHDR_DEFINED
-#define PLAT_NMHDR_DEFINED
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-typedef NMHDR* LPNMHDR;
-#endif
 
 // pExtra of a WM_NOTIFY command.
 struct AFX_NOTIFY {

@@ -17,15 +17,6 @@
 
 #include <cstddef>
 
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-#endif
 
 #define NIM_ADD 0x00000000
 #define NIM_MODIFY 0x00000001

@@ -63,20 +63,10 @@
 #include "plat/user/message.h"
 #include "plat/user/controls.h"
 #include "plat/user/resource.h"
+#include "plat/user/scrollbar.h"
 #include "plat/gdi/types.h"
 
 #include <cstddef>
-
-// The header of a WM_NOTIFY message.
-#ifndef PLAT_NMHDR_DEFINED
-#define PLAT_NMHDR_DEFINED
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-typedef NMHDR* LPNMHDR;
-#endif
 
 // Notices every common control may send.
 #define NM_FIRST (0U - 0U)
@@ -168,24 +158,6 @@ typedef NMHDR* LPNMHDR;
 
 // ----------------------------------------------------------------- up-down
 
-// The scroll codes (the low word of WM_HSCROLL/WM_VSCROLL).
-#ifndef SB_LINEUP
-#define SB_LINEUP 0
-#define SB_LINELEFT 0
-#define SB_LINEDOWN 1
-#define SB_LINERIGHT 1
-#define SB_PAGEUP 2
-#define SB_PAGELEFT 2
-#define SB_PAGEDOWN 3
-#define SB_PAGERIGHT 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_LEFT 6
-#define SB_BOTTOM 7
-#define SB_RIGHT 7
-#define SB_ENDSCROLL 8
-#endif
 
 #define UPDOWN_CLASSA "msctls_updown32"
 #define UPDOWN_CLASS UPDOWN_CLASSA

@@ -16,16 +16,6 @@
 
 #include <cstddef>
 
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-#endif
-static_assert(sizeof(GUID) == 16, "GUID is 16 bytes");
 
 // The capture device class {65E8773D-8F56-11D0-A3B9-00A0C9223196}.
 inline constexpr GUID KSCATEGORY_CAPTURE = {0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};

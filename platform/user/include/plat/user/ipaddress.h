@@ -29,16 +29,6 @@
 #define WC_IPADDRESSA "SysIPAddress32"
 #define WC_IPADDRESS WC_IPADDRESSA
 
-#ifndef PLAT_NMHDR_DEFINED
-#define PLAT_NMHDR_DEFINED
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-typedef NMHDR* LPNMHDR;
-#endif
-
 #define IPM_CLEARADDRESS (WM_USER + 100)
 #define IPM_SETADDRESS (WM_USER + 101)
 #define IPM_GETADDRESS (WM_USER + 102)

@@ -46,6 +46,7 @@
 #include "plat/user/export.h"
 #include "plat/user/types.h"
 #include "plat/user/message.h"
+#include "plat/user/commctrl.h"
 #include "plat/gdi/types.h"
 
 #define WC_LISTVIEWA "SysListView32"
@@ -53,49 +54,6 @@
 #define WC_HEADERA "SysHeader32"
 #define WC_HEADER WC_HEADERA
 
-// The header of a WM_NOTIFY message.
-#ifndef PLAT_NMHDR_DEFINED
-#define PLAT_NMHDR_DEFINED
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-typedef NMHDR* LPNMHDR;
-#endif
-
-// The image list handle, as the common controls' header declares it.
-struct PlatImageList;
-typedef PlatImageList* HIMAGELIST;
-
-#ifndef LPSTR_TEXTCALLBACKA
-#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1)))
-#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
-#endif
-#ifndef I_IMAGECALLBACK
-#define I_IMAGECALLBACK (-1)
-#endif
-#ifndef CLR_NONE
-#define CLR_NONE 0xFFFFFFFFL
-#endif
-#ifndef CLR_DEFAULT
-#define CLR_DEFAULT 0xFF000000L
-#endif
-
-// Common notices.
-#ifndef NM_FIRST
-#define NM_FIRST (0U - 0U)
-#define NM_OUTOFMEMORY (NM_FIRST - 1)
-#define NM_CLICK (NM_FIRST - 2)
-#define NM_DBLCLK (NM_FIRST - 3)
-#define NM_RETURN (NM_FIRST - 4)
-#define NM_RCLICK (NM_FIRST - 5)
-#define NM_RDBLCLK (NM_FIRST - 6)
-#define NM_SETFOCUS (NM_FIRST - 7)
-#define NM_KILLFOCUS (NM_FIRST - 8)
-#define NM_CUSTOMDRAW (NM_FIRST - 12)
-#define NM_HOVER (NM_FIRST - 13)
-#endif
 
 // Custom drawing.
 #ifndef PLAT_NMCUSTOMDRAW_DEFINED
@@ -262,9 +220,6 @@ typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 #define LVIS_OVERLAYMASK 0x0F00
 #define LVIS_STATEIMAGEMASK 0xF000
 #define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
-#ifndef INDEXTOOVERLAYMASK
-#define INDEXTOOVERLAYMASK(i) ((i) << 8)
-#endif
 
 // LVM_GETNEXTITEM flags.
 #define LVNI_ALL 0x0000

@@ -264,3 +264,11 @@ PLATUSER_API BOOL KillTimer(HWND hwnd, UINT_PTR id);
 #define PeekMessage PeekMessageA
 #define DispatchMessage DispatchMessageA
 #define RegisterWindowMessage RegisterWindowMessageA
+
+// The header of a WM_NOTIFY message.
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+typedef NMHDR* LPNMHDR;
