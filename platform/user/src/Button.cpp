@@ -39,13 +39,6 @@ bool IsRadio(UINT type)
     return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
-void Notify(HWND hwnd, WORD code)
-{
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
-
 UINT OwnerDrawState(HWND hwnd, const ButtonState& s)
 {
     UINT state = 0;
@@ -157,7 +150,7 @@ void Click(HWND hwnd, ButtonState& s)
     default:
         break;
     }
-    Notify(hwnd, BN_CLICKED);
+    NotifyCommand(hwnd, BN_CLICKED);
 }
 
 // Draws an icon or bitmap centred in `rect`.
@@ -414,7 +407,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         s->focus = true;
         Changed(hwnd, *s, ODA_FOCUS);
         if (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY)
-            Notify(hwnd, BN_SETFOCUS);
+            NotifyCommand(hwnd, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         s->focus = false;
@@ -423,14 +416,14 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SetPushed(hwnd, *s, false);
         Changed(hwnd, *s, ODA_FOCUS);
         if (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY)
-            Notify(hwnd, BN_KILLFOCUS);
+            NotifyCommand(hwnd, BN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDBLCLK:
         // Radio and owner-drawn buttons always tell of double clicks, the
         // others with BS_NOTIFY; then it is pressed as a second click.
         if (type != BS_GROUPBOX &&
             (IsRadio(type) || type == BS_OWNERDRAW || (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY)))
-            Notify(hwnd, BN_DOUBLECLICKED);
+            NotifyCommand(hwnd, BN_DOUBLECLICKED);
         [[fallthrough]];
     case WM_LBUTTONDOWN:
         if (type == BS_GROUPBOX)

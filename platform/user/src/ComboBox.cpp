@@ -45,11 +45,6 @@ struct ComboState {
 
 std::atomic<WNDPROC> gEditProc{nullptr};
 
-DWORD Style(HWND hwnd)
-{
-    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-}
-
 DWORD Kind(DWORD style)
 {
     return style & 3;
@@ -57,39 +52,19 @@ DWORD Kind(DWORD style)
 
 bool IsSimple(HWND hwnd)
 {
-    return Kind(Style(hwnd)) == CBS_SIMPLE;
+    return Kind(WindowStyle(hwnd)) == CBS_SIMPLE;
 }
+
+constexpr DWORD kOwnerDrawStyles = CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE;
 
 bool OwnerDraw(DWORD style)
 {
-    return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+    return (style & kOwnerDrawStyles) != 0;
 }
 
-// Owner-drawn items without CBS_HASSTRINGS keep the string argument as
-// their data.
 bool HasStrings(DWORD style)
 {
-    return !OwnerDraw(style) || (style & CBS_HASSTRINGS);
-}
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// ASCII case-insensitive order; `prefix` compares only the length of b.
-int CompareText(const std::string& a, const char* b, bool prefix)
-{
-    size_t i = 0;
-    for (; b[i]; ++i) {
-        if (i >= a.size())
-            return -1;
-        char x = Lower(a[i]);
-        char y = Lower(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-    }
-    return (prefix || i == a.size()) ? 0 : 1;
+    return KeepsStrings(style, kOwnerDrawStyles, CBS_HASSTRINGS);
 }
 
 int Count(const ComboState& s)
@@ -100,13 +75,6 @@ int Count(const ComboState& s)
 HWND ComboOfList(HWND list)
 {
     return reinterpret_cast<HWND>(GetWindowLongPtrA(list, 0));
-}
-
-void Notify(HWND combo, WORD code)
-{
-    HWND parent = GetParent(combo);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), code), reinterpret_cast<LPARAM>(combo));
 }
 
 UINT CtlId(HWND combo)
@@ -137,7 +105,7 @@ void TellDeleted(HWND combo, const ComboState& s, int index)
 {
     const Item& item = s.items[static_cast<size_t>(index)];
     HWND parent = GetParent(combo);
-    if (!parent || (!OwnerDraw(Style(combo)) && item.data == 0))
+    if (!parent || (!OwnerDraw(WindowStyle(combo)) && item.data == 0))
         return;
     DELETEITEMSTRUCT dis{};
     dis.CtlType = ODT_COMBOBOX;
@@ -155,7 +123,7 @@ int Find(HWND combo, const ComboState& s, WPARAM start, LPARAM key, bool exact)
     int n = Count(s);
     if (n == 0)
         return CB_ERR;
-    DWORD style = Style(combo);
+    DWORD style = WindowStyle(combo);
     const char* text = reinterpret_cast<const char*>(key);
     if (HasStrings(style) && !text)
         return CB_ERR;
@@ -167,7 +135,7 @@ int Find(HWND combo, const ComboState& s, WPARAM start, LPARAM key, bool exact)
         const Item& item = s.items[static_cast<size_t>(i)];
         bool match;
         if (HasStrings(style))
-            match = CompareText(item.text, text, !exact) == 0;
+            match = exact ? CompareNoCase(item.text, text) == 0 : PrefixNoCase(item.text, text);
         else if (style & CBS_SORT)
             match = CompareByParent(combo, s, static_cast<ULONG_PTR>(key), i) == 0;
         else
@@ -273,7 +241,7 @@ HBRUSH PartColors(HWND combo, HDC hdc, UINT ctlColorMsg, HWND part)
 // One item, in the list (`field` false) or in the closed field.
 void DrawOneItem(HWND combo, HDC hdc, const ComboState& s, int index, RECT rc, bool highlighted, bool field)
 {
-    DWORD style = Style(combo);
+    DWORD style = WindowStyle(combo);
     bool enabled = IsWindowEnabled(combo) != FALSE;
     if (OwnerDraw(style)) {
         HWND parent = GetParent(combo);
@@ -431,7 +399,7 @@ void PaintField(HWND combo, HDC hdc, ComboState& s)
         InflateRect(&item, -1, -1);
         bool highlighted = s.focused && !s.dropped;
         DrawOneItem(combo, hdc, s, s.cur, item, highlighted, true);
-        if (highlighted && !OwnerDraw(Style(combo)))
+        if (highlighted && !OwnerDraw(WindowStyle(combo)))
             DrawFocusRect(hdc, &item);
     }
     SelectObject(hdc, oldFont);
@@ -462,7 +430,7 @@ void SetCur(HWND combo, ComboState& s, int index)
 {
     s.cur = index;
     if (s.edit) {
-        bool strings = HasStrings(Style(combo));
+        bool strings = HasStrings(WindowStyle(combo));
         SetFieldText(s, index >= 0 && strings ? s.items[static_cast<size_t>(index)].text.c_str() : "");
         if (s.focused)
             SelectAllText(s);
@@ -485,7 +453,7 @@ void Measure(HWND combo, ComboState& s)
         ReleaseDC(combo, hdc);
     }
     HWND parent = GetParent(combo);
-    if (!OwnerDraw(Style(combo)) || !parent)
+    if (!OwnerDraw(WindowStyle(combo)) || !parent)
         return;
     // The field first (item -1), then the list's items.
     int* heights[2] = {&s.fieldHeight, &s.itemHeight};
@@ -526,11 +494,11 @@ void Open(HWND combo, ComboState& s)
 {
     if (s.dropped || IsSimple(combo) || !s.list || !IsWindowEnabled(combo))
         return;
-    Notify(combo, CBN_DROPDOWN);
+    NotifyCommand(combo, CBN_DROPDOWN);
     if (!IsWindow(combo) || s.dropped)
         return;
     s.hot = s.cur;
-    if (s.edit && HasStrings(Style(combo))) {
+    if (s.edit && HasStrings(WindowStyle(combo))) {
         WindowText text(s.edit);
         int exact = Find(combo, s, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()), true);
         if (exact != CB_ERR)
@@ -577,7 +545,7 @@ void Close(HWND combo, ComboState& s, bool ok, int choice)
         SetCur(combo, s, choice);
     else if (ok && choice >= 0)
         SelectAllText(s);
-    Notify(combo, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    NotifyCommand(combo, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     if (!IsWindow(combo))
         return;
     if (IsWindow(s.list)) {
@@ -586,9 +554,9 @@ void Close(HWND combo, ComboState& s, bool ok, int choice)
         ShowWindow(s.list, SW_HIDE);
     }
     RedrawField(combo);
-    Notify(combo, CBN_CLOSEUP);
+    NotifyCommand(combo, CBN_CLOSEUP);
     if (changed && IsWindow(combo))
-        Notify(combo, CBN_SELCHANGE);
+        NotifyCommand(combo, CBN_SELCHANGE);
 }
 
 void Toggle(HWND combo, ComboState& s)
@@ -615,7 +583,7 @@ void KeySelect(HWND combo, ComboState& s, int index)
         EnsureVisible(s, index);
         if (index != s.cur) {
             SetCur(combo, s, index);
-            Notify(combo, CBN_SELCHANGE);
+            NotifyCommand(combo, CBN_SELCHANGE);
         } else {
             RedrawList(s);
         }
@@ -623,11 +591,11 @@ void KeySelect(HWND combo, ComboState& s, int index)
     }
     if (index == s.cur)
         return;
-    Notify(combo, CBN_SELENDOK);
+    NotifyCommand(combo, CBN_SELENDOK);
     if (!IsWindow(combo))
         return;
     SetCur(combo, s, index);
-    Notify(combo, CBN_SELCHANGE);
+    NotifyCommand(combo, CBN_SELCHANGE);
 }
 
 // Keys for the combo, from itself or from its field. Answers whether the
@@ -685,7 +653,7 @@ bool Key(HWND combo, ComboState& s, UINT vk, bool alt, bool fromEdit)
 // begins with it.
 void CharSelect(HWND combo, ComboState& s, char c)
 {
-    if (static_cast<unsigned char>(c) < 0x20 || !HasStrings(Style(combo)))
+    if (static_cast<unsigned char>(c) < 0x20 || !HasStrings(WindowStyle(combo)))
         return;
     char text[2] = {c, 0};
     int from = s.dropped ? s.hot : s.cur;
@@ -700,7 +668,7 @@ void GotFocus(HWND combo, ComboState& s)
         return;
     s.focused = true;
     RedrawField(combo);
-    Notify(combo, CBN_SETFOCUS);
+    NotifyCommand(combo, CBN_SETFOCUS);
 }
 
 void LostFocus(HWND combo, ComboState& s)
@@ -713,7 +681,7 @@ void LostFocus(HWND combo, ComboState& s)
         return;
     s.focused = false;
     RedrawField(combo);
-    Notify(combo, CBN_KILLFOCUS);
+    NotifyCommand(combo, CBN_KILLFOCUS);
 }
 
 // Dialog codes: an open list keeps Enter and Esc from the dialog manager.
@@ -730,7 +698,7 @@ LRESULT WithOpenList(const ComboState& s, LRESULT code, LPARAM lParam)
 void EditChanged(HWND combo, ComboState& s)
 {
     s.cur = CB_ERR;
-    if (s.dropped && HasStrings(Style(combo))) {
+    if (s.dropped && HasStrings(WindowStyle(combo))) {
         WindowText text(s.edit);
         s.hot = text.empty() ? CB_ERR
                              : Find(combo, s, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()), false);
@@ -783,7 +751,7 @@ LRESULT ComboEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool MakeParts(HWND combo, ComboState& s)
 {
-    DWORD style = Style(combo);
+    DWORD style = WindowStyle(combo);
     if (Kind(style) != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | ES_LEFT;
         if (style & CBS_AUTOHSCROLL)
@@ -887,14 +855,14 @@ LRESULT ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
             if (hit == CB_ERR)
                 return 0;
             if (hit != s->cur) {
-                Notify(combo, CBN_SELENDOK);
+                NotifyCommand(combo, CBN_SELENDOK);
                 if (!IsWindow(combo))
                     return 0;
                 SetCur(combo, *s, hit);
-                Notify(combo, CBN_SELCHANGE);
+                NotifyCommand(combo, CBN_SELCHANGE);
             }
             if (msg == WM_LBUTTONDBLCLK && IsWindow(combo))
-                Notify(combo, CBN_DBLCLK);
+                NotifyCommand(combo, CBN_DBLCLK);
             return 0;
         }
         case WM_MOUSEWHEEL:
@@ -974,7 +942,7 @@ LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer)
 
 LRESULT Insert(HWND combo, ComboState& s, int index, LPARAM lParam, bool sorted)
 {
-    DWORD style = Style(combo);
+    DWORD style = WindowStyle(combo);
     Item item;
     if (HasStrings(style)) {
         const char* text = reinterpret_cast<const char*>(lParam);
@@ -986,7 +954,7 @@ LRESULT Insert(HWND combo, ComboState& s, int index, LPARAM lParam, bool sorted)
     if (sorted) {
         index = 0;
         if (HasStrings(style))
-            while (index < n && CompareText(s.items[static_cast<size_t>(index)].text, item.text.c_str(), false) <= 0)
+            while (index < n && CompareNoCase(s.items[static_cast<size_t>(index)].text, item.text) <= 0)
                 ++index;
         else
             while (index < n && CompareByParent(combo, s, item.data, index) >= 0)
@@ -1079,7 +1047,7 @@ static LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     int n = Count(*s);
     int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     bool valid = index >= 0 && index < n;
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
 
     switch (msg) {
     case WM_CREATE: {
@@ -1229,9 +1197,9 @@ static LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (s->edit && reinterpret_cast<HWND>(lParam) == s->edit && !s->internal) {
             if (HIWORD(wParam) == EN_CHANGE) {
                 EditChanged(hwnd, *s);
-                Notify(hwnd, CBN_EDITCHANGE);
+                NotifyCommand(hwnd, CBN_EDITCHANGE);
             } else if (HIWORD(wParam) == EN_UPDATE) {
-                Notify(hwnd, CBN_EDITUPDATE);
+                NotifyCommand(hwnd, CBN_EDITUPDATE);
             }
         }
         return 0;
@@ -1368,28 +1336,8 @@ static LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 static void RegisterComboBoxClasses()
 {
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExA(nullptr, WC_COMBOBOXA, &existing)) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-        wc.lpfnWndProc = &ComboBoxProc;
-        wc.cbWndExtra = sizeof(void*);
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = WC_COMBOBOXA;
-        RegisterClassExA(&wc);
-    }
-    if (!GetClassInfoExA(nullptr, kListClass, &existing)) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-        wc.lpfnWndProc = &ListProc;
-        wc.cbWndExtra = sizeof(void*);
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = kListClass;
-        RegisterClassExA(&wc);
-    }
+    RegisterControlClass(WC_COMBOBOXA, &ComboBoxProc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
+    RegisterControlClass(kListClass, &ListProc, CS_DBLCLKS);
 }
 
 namespace {

@@ -17,20 +17,35 @@ void RegisterControlClasses()
         {WC_STATICA, &StaticProc, CS_DBLCLKS | CS_PARENTDC},
         {PROGRESS_CLASSA, &ProgressProc, CS_HREDRAW | CS_VREDRAW},
     };
-    for (const Entry& e : entries) {
-        WNDCLASSEXA existing{};
-        existing.cbSize = sizeof existing;
-        if (GetClassInfoExA(nullptr, e.name, &existing))
-            continue;
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = e.style | CS_GLOBALCLASS;
-        wc.lpfnWndProc = e.proc;
-        wc.cbWndExtra = sizeof(void*);
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = e.name;
-        RegisterClassExA(&wc);
-    }
+    for (const Entry& e : entries)
+        RegisterControlClass(e.name, e.proc, e.style);
+}
+
+bool HasControlBorder(HWND hwnd)
+{
+    DWORD exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+    return (WindowStyle(hwnd) & WS_BORDER) || (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+}
+
+void DrawControlBorder(HWND hwnd)
+{
+    if (!HasControlBorder(hwnd))
+        return;
+    DWORD style = WindowStyle(hwnd);
+    DWORD exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+    HDC hdc = GetWindowDC(hwnd);
+    if (!hdc)
+        return;
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    RECT rc{0, 0, window.right - window.left, window.bottom - window.top};
+    if (exStyle & WS_EX_CLIENTEDGE)
+        DrawEdge(hdc, &rc, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    else if (exStyle & WS_EX_STATICEDGE)
+        DrawEdge(hdc, &rc, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    if (style & WS_BORDER)
+        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+    ReleaseDC(hwnd, hdc);
 }
 
 HBRUSH ParentColors(HWND hwnd, HDC hdc, UINT ctlColorMsg)

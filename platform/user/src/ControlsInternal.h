@@ -1,5 +1,6 @@
-// What the standard controls share: their window procedures, the per-window
-// state kept in the first extra window word, and drawing helpers.
+// What the controls share: their window procedures, the per-window state
+// kept in the first extra window word, registration, notices to the parent,
+// text comparison and drawing helpers.
 #pragma once
 
 #include "plat/gdi.h"
@@ -7,6 +8,7 @@
 #include "plat/user/controls.h"
 
 #include <new>
+#include <string_view>
 
 namespace platctl {
 
@@ -16,6 +18,23 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Registers the three classes (again, when one was unregistered).
 void RegisterControlClasses();
+
+// Registers a global control class unless it exists already.
+inline void RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor = IDC_ARROW)
+{
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(nullptr, name, &existing))
+        return;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style | CS_GLOBALCLASS;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = sizeof(void*);
+    wc.hCursor = LoadCursorA(nullptr, cursor);
+    wc.lpszClassName = name;
+    RegisterClassExA(&wc);
+}
 
 template <class T>
 T* State(HWND hwnd)
@@ -42,6 +61,65 @@ void DestroyState(HWND hwnd)
     SetWindowLongPtrA(hwnd, 0, 0);
 }
 
+inline DWORD WindowStyle(HWND hwnd)
+{
+    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+}
+
+// Owner-drawn items keep their strings only with the "has strings" style;
+// without it the string argument is the item's data.
+inline bool KeepsStrings(DWORD style, DWORD ownerDrawStyles, DWORD hasStringsStyle)
+{
+    return !(style & ownerDrawStyles) || (style & hasStringsStyle);
+}
+
+// Tells the parent `code` through WM_COMMAND.
+inline void NotifyCommand(HWND hwnd, WORD code)
+{
+    HWND parent = GetParent(hwnd);
+    if (parent)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+// Sends WM_NOTIFY with `hdr` (filled in here) to `to`; answers its result.
+inline LRESULT SendNotify(HWND from, HWND to, UINT code, NMHDR* hdr)
+{
+    hdr->hwndFrom = from;
+    hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(from));
+    hdr->code = code;
+    if (!to)
+        return 0;
+    return SendMessageA(to, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
+}
+
+inline LRESULT NotifyParent(HWND from, UINT code, NMHDR* hdr)
+{
+    return SendNotify(from, GetParent(from), code, hdr);
+}
+
+inline char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ASCII case-insensitive order, bytes compared unsigned.
+inline int CompareNoCase(std::string_view a, std::string_view b)
+{
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(AsciiLower(a[i]));
+        unsigned char y = static_cast<unsigned char>(AsciiLower(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+inline bool PrefixNoCase(std::string_view text, std::string_view prefix)
+{
+    return prefix.size() <= text.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
 // The font a control draws with: the one given by WM_SETFONT, else the
 // dialog font.
 inline HFONT ControlFont(HFONT font)
@@ -52,6 +130,13 @@ inline HFONT ControlFont(HFONT font)
 // Asks the parent for the colours (WM_CTLCOLORxxx) and answers its brush;
 // without an answer the DC gets the button face and button text colours.
 HBRUSH ParentColors(HWND hwnd, HDC hdc, UINT ctlColorMsg);
+
+// Whether a control has a border of its own: WS_BORDER, WS_EX_CLIENTEDGE
+// or WS_EX_STATICEDGE.
+bool HasControlBorder(HWND hwnd);
+
+// Draws a control's border into its window DC.
+void DrawControlBorder(HWND hwnd);
 
 // Text in the disabled look: an embossed highlight under grey text.
 void DrawDisabledText(HDC hdc, const char* text, RECT rect, UINT format);

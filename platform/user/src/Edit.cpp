@@ -37,14 +37,9 @@ size_t Prev(const std::string& t, size_t pos)
     return pos;
 }
 
-DWORD Style(HWND hwnd)
-{
-    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-}
-
 bool IsMultiLine(HWND hwnd)
 {
-    return (Style(hwnd) & ES_MULTILINE) != 0;
+    return (WindowStyle(hwnd) & ES_MULTILINE) != 0;
 }
 
 size_t NextPos(HWND hwnd, const std::string& t, size_t pos)
@@ -79,13 +74,6 @@ size_t Snap(HWND hwnd, const std::string& t, LONG_PTR pos)
 
 } // namespace
 
-void Notify(HWND hwnd, WORD code)
-{
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
-
 size_t SelStart(const EditState& s)
 {
     return s.anchor < s.caret ? s.anchor : s.caret;
@@ -101,7 +89,7 @@ namespace {
 // The text as shown (dots in place of a password's characters).
 std::string Shown(HWND hwnd, const EditState& s, size_t from, size_t to)
 {
-    if (!(Style(hwnd) & ES_PASSWORD))
+    if (!(WindowStyle(hwnd) & ES_PASSWORD))
         return s.text.substr(from, to - from);
     std::string out;
     for (size_t p = from; p < to; p = Next(s.text, p))
@@ -145,12 +133,12 @@ void Changed(HWND hwnd, EditState& s)
         LayOut(hwnd, s);
         KeepCaretVisibleMulti(hwnd, s);
         UpdateScrollBars(hwnd, s);
-    } else if (Style(hwnd) & ES_AUTOHSCROLL) {
+    } else if (WindowStyle(hwnd) & ES_AUTOHSCROLL) {
         KeepCaretVisible(hwnd, s);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
-    Notify(hwnd, EN_UPDATE);
-    Notify(hwnd, EN_CHANGE);
+    NotifyCommand(hwnd, EN_UPDATE);
+    NotifyCommand(hwnd, EN_CHANGE);
 }
 
 } // namespace
@@ -164,7 +152,7 @@ void SetSelection(HWND hwnd, EditState& s, size_t anchor, size_t caret)
     if (IsMultiLine(hwnd)) {
         KeepCaretVisibleMulti(hwnd, s);
         UpdateScrollBars(hwnd, s);
-    } else if (Style(hwnd) & ES_AUTOHSCROLL) {
+    } else if (WindowStyle(hwnd) & ES_AUTOHSCROLL) {
         KeepCaretVisible(hwnd, s);
     } else if (s.caret < s.scroll) {
         s.scroll = 0;
@@ -178,7 +166,7 @@ namespace {
 // that would give it more lines than it shows.
 bool TooManyLines(HWND hwnd, const EditState& s, const std::string& next)
 {
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     if (!(style & ES_MULTILINE) || (style & (ES_AUTOVSCROLL | WS_VSCROLL)))
         return false;
     size_t now = s.lines.size();
@@ -202,7 +190,7 @@ bool Replace(HWND hwnd, EditState& s, const std::string& insert, Change how)
         if (cut > 0 && cut < put.size() && put[cut - 1] == '\r' && put[cut] == '\n')
             --cut;
         put.resize(cut);
-        Notify(hwnd, EN_MAXTEXT);
+        NotifyCommand(hwnd, EN_MAXTEXT);
         if (put.empty() && start == end)
             return false;
     }
@@ -212,7 +200,7 @@ bool Replace(HWND hwnd, EditState& s, const std::string& insert, Change how)
         std::string next = s.text;
         next.replace(start, end - start, put);
         if (TooManyLines(hwnd, s, next)) {
-            Notify(hwnd, EN_MAXTEXT);
+            NotifyCommand(hwnd, EN_MAXTEXT);
             return false;
         }
     }
@@ -265,7 +253,7 @@ void Copy(HWND hwnd, const EditState& s)
 {
     size_t start = SelStart(s);
     size_t end = SelEnd(s);
-    if (start == end || (Style(hwnd) & ES_PASSWORD))
+    if (start == end || (WindowStyle(hwnd) & ES_PASSWORD))
         return;
     if (!OpenClipboard(hwnd))
         return;
@@ -308,7 +296,7 @@ void Paste(HWND hwnd, EditState& s)
     }
     if (got.empty())
         return;
-    if ((Style(hwnd) & ES_NUMBER) && !AllDigits(got)) {
+    if ((WindowStyle(hwnd) & ES_NUMBER) && !AllDigits(got)) {
         MessageBeep(0);
         return;
     }
@@ -317,7 +305,7 @@ void Paste(HWND hwnd, EditState& s)
 
 bool ReadOnly(HWND hwnd)
 {
-    return (Style(hwnd) & ES_READONLY) != 0;
+    return (WindowStyle(hwnd) & ES_READONLY) != 0;
 }
 
 void OnKey(HWND hwnd, EditState& s, UINT vk)
@@ -432,7 +420,7 @@ void OnChar(HWND hwnd, EditState& s, unsigned char c)
     s.pendingNeed = 0;
     if (ReadOnly(hwnd))
         return;
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     if ((style & ES_NUMBER) && !AllDigits(ch)) {
         MessageBeep(0);
         return;
@@ -506,7 +494,7 @@ void Paint(HWND hwnd, HDC hdc, EditState& s)
     }
     size_t start = SelStart(s) < s.scroll ? s.scroll : SelStart(s);
     size_t end = SelEnd(s) < s.scroll ? s.scroll : SelEnd(s);
-    bool focused = GetFocus() == hwnd || (Style(hwnd) & ES_NOHIDESEL);
+    bool focused = GetFocus() == hwnd || (WindowStyle(hwnd) & ES_NOHIDESEL);
     int x = kMargin;
     int y = kMargin;
     struct Run {
@@ -592,8 +580,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             UpdateScrollBars(hwnd, *s);
         }
         InvalidateRect(hwnd, nullptr, TRUE);
-        Notify(hwnd, EN_UPDATE);
-        Notify(hwnd, EN_CHANGE);
+        NotifyCommand(hwnd, EN_UPDATE);
+        NotifyCommand(hwnd, EN_CHANGE);
         return TRUE;
     }
     case WM_GETTEXT: {
@@ -629,11 +617,11 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SETFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
-        Notify(hwnd, EN_SETFOCUS);
+        NotifyCommand(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
-        Notify(hwnd, EN_KILLFOCUS);
+        NotifyCommand(hwnd, EN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd)
@@ -717,7 +705,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_LINESCROLL:
     case EM_SCROLL: return FALSE;
     case EM_SETREADONLY: {
-        DWORD style = Style(hwnd);
+        DWORD style = WindowStyle(hwnd);
         style = wParam ? (style | ES_READONLY) : (style & ~static_cast<DWORD>(ES_READONLY));
         SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(style));
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -754,18 +742,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterEditClass()
 {
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(nullptr, WC_EDITA, &existing))
-        return;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-    wc.lpfnWndProc = &EditProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-    wc.lpszClassName = WC_EDITA;
-    RegisterClassExA(&wc);
+    RegisterControlClass(WC_EDITA, &EditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
 }
 
 // The class is there as soon as the library is loaded, like the other

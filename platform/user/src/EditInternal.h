@@ -54,9 +54,7 @@ struct EditState {
 // the lines would not fit, and only some can be undone.
 enum class Change { kTyped, kUser, kProgram, kNoUndo };
 
-DWORD Style(HWND hwnd);
 bool IsMultiLine(HWND hwnd);
-void Notify(HWND hwnd, WORD code);
 size_t SelStart(const EditState& s);
 size_t SelEnd(const EditState& s);
 

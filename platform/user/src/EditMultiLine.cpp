@@ -40,7 +40,7 @@ private:
 
 bool Wraps(HWND hwnd)
 {
-    return !(Style(hwnd) & (ES_AUTOHSCROLL | WS_HSCROLL));
+    return !(WindowStyle(hwnd) & (ES_AUTOHSCROLL | WS_HSCROLL));
 }
 
 int Room(HWND hwnd)
@@ -249,7 +249,7 @@ void OnVScroll(HWND hwnd, EditState& s, WPARAM wParam)
         default: return;
         }
     }
-    Notify(hwnd, EN_VSCROLL);
+    NotifyCommand(hwnd, EN_VSCROLL);
     ScrollLines(hwnd, s, delta);
 }
 
@@ -269,7 +269,7 @@ void OnHScroll(HWND hwnd, EditState& s, WPARAM wParam)
     case SB_THUMBPOSITION: to = HIWORD(wParam); break;
     default: return;
     }
-    Notify(hwnd, EN_HSCROLL);
+    NotifyCommand(hwnd, EN_HSCROLL);
     ScrollX(hwnd, s, to);
 }
 
@@ -354,7 +354,7 @@ void KeepCaretVisibleMulti(HWND hwnd, EditState& s)
 
 void UpdateScrollBars(HWND hwnd, EditState& s)
 {
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     if (style & WS_VSCROLL) {
         SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
                       static_cast<int>(s.lines.size()) - 1, static_cast<UINT>(VisibleLines(hwnd, s)), s.firstLine,
@@ -421,7 +421,7 @@ void PaintMulti(HWND hwnd, HDC hdc, EditState& s)
         LayOut(hwnd, s);
     RECT rc;
     GetClientRect(hwnd, &rc);
-    bool showSel = GetFocus() == hwnd || (Style(hwnd) & ES_NOHIDESEL);
+    bool showSel = GetFocus() == hwnd || (WindowStyle(hwnd) & ES_NOHIDESEL);
     size_t a = SelStart(s), b = SelEnd(s);
     SetBkMode(hdc, OPAQUE);
     COLORREF text = GetTextColor(hdc);
@@ -466,7 +466,7 @@ LRESULT DlgCodeMulti(HWND hwnd, const MSG* msg)
         bool ctrl = GetKeyState(VK_CONTROL) < 0;
         switch (msg->wParam) {
         case VK_RETURN:
-            if (!(Style(hwnd) & ES_WANTRETURN) && !ctrl)
+            if (!(WindowStyle(hwnd) & ES_WANTRETURN) && !ctrl)
                 code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
             break;
         case VK_TAB:
@@ -494,7 +494,7 @@ bool MultiLineMessage(HWND hwnd, EditState& s, UINT msg, WPARAM wParam, LPARAM l
     case WM_MOUSEWHEEL: {
         int notches = static_cast<short>(HIWORD(wParam)) / 120;
         if (notches) {
-            Notify(hwnd, EN_VSCROLL);
+            NotifyCommand(hwnd, EN_VSCROLL);
             ScrollLines(hwnd, s, -3 * notches);
         }
         return true;

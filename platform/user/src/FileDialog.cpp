@@ -1,5 +1,6 @@
 // GetOpenFileName and GetSaveFileName: the record's checks, the answer
 // written back, and the test hook. The dialog itself is FileDialogWindow.cpp.
+#include "ControlsInternal.h"
 #include "FileDialogInternal.h"
 
 #include <atomic>
@@ -10,11 +11,6 @@ namespace {
 
 thread_local DWORD tError = 0;
 std::atomic<PLATFILEDIALOGHOOK> gHook{nullptr};
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string Trim(const std::string& s)
 {
@@ -70,7 +66,7 @@ bool GlobMatch(const char* p, const char* s)
         if (*p == '*') {
             star = p++;
             resume = s;
-        } else if (*p == '?' || (*p && Lower(*p) == Lower(*s))) {
+        } else if (*p == '?' || (*p && platctl::AsciiLower(*p) == platctl::AsciiLower(*s))) {
             ++p;
             ++s;
         } else if (star) {

@@ -1,5 +1,6 @@
 // The open and save dialog: a modal dialog of our own whose controls are
 // made in WM_INITDIALOG and placed in dialog units.
+#include "ControlsInternal.h"
 #include "FileDialogInternal.h"
 
 #include <algorithm>
@@ -39,22 +40,6 @@ struct State {
     std::string title;
     BOOL answer = FALSE;
 };
-
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 std::string CurrentPattern(const State& s)
 {
@@ -100,7 +85,7 @@ void List(State& s)
     std::stable_sort(s.entries.begin(), s.entries.end(), [](const Entry& a, const Entry& b) {
         if (a.folder != b.folder)
             return a.folder;
-        return CompareNoCase(a.name, b.name) < 0;
+        return platctl::CompareNoCase(a.name, b.name) < 0;
     });
 
     SetDlgItemTextA(s.dialog, edt2, s.folder.c_str());

@@ -32,13 +32,6 @@ IpState* Get(HWND hwnd)
     return State<IpState>(hwnd);
 }
 
-void Command(HWND hwnd, WORD code)
-{
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
-
 int Value(const std::string& field)
 {
     int v = 0;
@@ -47,18 +40,11 @@ int Value(const std::string& field)
     return v;
 }
 
-bool OwnBorder(HWND hwnd)
-{
-    DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-    DWORD exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-    return !(style & WS_BORDER) && !(exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-}
-
 RECT Inner(HWND hwnd)
 {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    if (OwnBorder(hwnd))
+    if (!HasControlBorder(hwnd))
         InflateRect(&rc, -kEdge, -kEdge);
     return rc;
 }
@@ -85,7 +71,7 @@ void Redraw(HWND hwnd)
 void Changed(HWND hwnd)
 {
     Redraw(hwnd);
-    Command(hwnd, EN_CHANGE);
+    NotifyCommand(hwnd, EN_CHANGE);
 }
 
 // The caret leaves field i: its value is brought into range and the parent
@@ -113,12 +99,9 @@ void LeaveField(HWND hwnd, int i)
     if (!parent)
         return;
     NMIPADDRESS nm{};
-    nm.hdr.hwndFrom = hwnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    nm.hdr.code = IPN_FIELDCHANGED;
     nm.iField = i;
     nm.iValue = value;
-    SendMessageA(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    SendNotify(hwnd, parent, IPN_FIELDCHANGED, &nm.hdr);
     s = Get(hwnd);
     if (!s || nm.iValue == value)
         return;
@@ -285,7 +268,7 @@ void Paint(HWND hwnd, HDC hdc, const IpState& s)
         brush = GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
     }
     FillRect(hdc, &client, brush);
-    if (OwnBorder(hwnd)) {
+    if (!HasControlBorder(hwnd)) {
         RECT edge = client;
         DrawEdge(hdc, &edge, EDGE_SUNKEN, BF_RECT);
     }
@@ -413,13 +396,13 @@ static LRESULT IpAddressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         s->selected = !s->fields[s->cur].empty();
         s->caret = s->fields[s->cur].size();
         Redraw(hwnd);
-        Command(hwnd, EN_SETFOCUS);
+        NotifyCommand(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         s->selected = false;
         LeaveField(hwnd, s->cur);
         Redraw(hwnd);
-        Command(hwnd, EN_KILLFOCUS);
+        NotifyCommand(hwnd, EN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -522,18 +505,7 @@ static LRESULT IpAddressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 static void RegisterIpAddressClass()
 {
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(nullptr, WC_IPADDRESSA, &existing))
-        return;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = &IpAddressProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-    wc.lpszClassName = WC_IPADDRESSA;
-    RegisterClassExA(&wc);
+    RegisterControlClass(WC_IPADDRESSA, &IpAddressProc, CS_DBLCLKS, IDC_IBEAM);
 }
 
 namespace {

@@ -25,49 +25,16 @@ struct ListBoxState {
     bool vscroll = false; // made with WS_VSCROLL; the bar's style bit goes while it is hidden
 };
 
-DWORD Style(HWND hwnd)
-{
-    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-}
+constexpr DWORD kOwnerDrawStyles = LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE;
 
 bool OwnerDraw(DWORD style)
 {
-    return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    return (style & kOwnerDrawStyles) != 0;
 }
 
-// Strings are kept unless the items are owner-drawn without LBS_HASSTRINGS,
-// where the string argument is the item data.
 bool HasStrings(DWORD style)
 {
-    return !OwnerDraw(style) || (style & LBS_HASSTRINGS);
-}
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        char x = Lower(a[i]);
-        char y = Lower(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool PrefixNoCase(const std::string& text, const char* prefix)
-{
-    size_t n = std::strlen(prefix);
-    if (n > text.size())
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (Lower(text[i]) != Lower(prefix[i]))
-            return false;
-    return true;
+    return KeepsStrings(style, kOwnerDrawStyles, LBS_HASSTRINGS);
 }
 
 int Count(const ListBoxState& s)
@@ -85,11 +52,8 @@ int VisibleCount(HWND hwnd, const ListBoxState& s)
 
 void Notify(HWND hwnd, WORD code)
 {
-    if (!(Style(hwnd) & LBS_NOTIFY))
-        return;
-    HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+    if (WindowStyle(hwnd) & LBS_NOTIFY)
+        NotifyCommand(hwnd, code);
 }
 
 void EnsureVisible(HWND hwnd, ListBoxState& s, int index)
@@ -181,7 +145,7 @@ int Find(const ListBoxState& s, WPARAM start, const char* text, bool exact)
 
 LRESULT Insert(HWND hwnd, ListBoxState& s, int index, LPARAM lParam, bool sorted)
 {
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     Item item;
     if (HasStrings(style)) {
         const char* text = reinterpret_cast<const char*>(lParam);
@@ -208,7 +172,7 @@ LRESULT Insert(HWND hwnd, ListBoxState& s, int index, LPARAM lParam, bool sorted
 
 void DrawItem(HWND hwnd, HDC hdc, const ListBoxState& s, int index, RECT rc, bool focused)
 {
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     const Item& item = s.items[static_cast<size_t>(index)];
     bool selected = index == s.cur;
     if (OwnerDraw(style)) {
@@ -267,7 +231,7 @@ void MeasureItems(HWND hwnd, ListBoxState& s)
         SelectObject(hdc, old);
         ReleaseDC(hwnd, hdc);
     }
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     HWND parent = GetParent(hwnd);
     if (OwnerDraw(style) && parent) {
         MEASUREITEMSTRUCT mis{};
@@ -328,7 +292,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_NCCREATE) {
         if (!CreateState<ListBoxState>(hwnd))
             return FALSE;
-        State<ListBoxState>(hwnd)->vscroll = (Style(hwnd) & WS_VSCROLL) != 0;
+        State<ListBoxState>(hwnd)->vscroll = (WindowStyle(hwnd) & WS_VSCROLL) != 0;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     ListBoxState* s = State<ListBoxState>(hwnd);
@@ -368,7 +332,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         Redraw(hwnd);
-        if (Style(hwnd) & LBS_NOTIFY) {
+        if (WindowStyle(hwnd) & LBS_NOTIFY) {
             HWND parent = GetParent(hwnd);
             if (parent)
                 SendMessageA(parent, WM_COMMAND,
@@ -412,7 +376,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 
     case LB_ADDSTRING:
-        return Insert(hwnd, *s, -1, lParam, (Style(hwnd) & LBS_SORT) != 0);
+        return Insert(hwnd, *s, -1, lParam, (WindowStyle(hwnd) & LBS_SORT) != 0);
     case LB_INSERTSTRING:
         return Insert(hwnd, *s, index, lParam, false);
     case LB_DELETESTRING:
@@ -440,7 +404,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!valid || !lParam)
             return LB_ERR;
         const Item& item = s->items[static_cast<size_t>(index)];
-        if (!HasStrings(Style(hwnd))) {
+        if (!HasStrings(WindowStyle(hwnd))) {
             std::memcpy(reinterpret_cast<void*>(lParam), &item.data, sizeof item.data);
             return sizeof item.data;
         }
@@ -505,18 +469,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterListBoxClass()
 {
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(nullptr, WC_LISTBOXA, &existing))
-        return;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-    wc.lpfnWndProc = &ListBoxProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_LISTBOXA;
-    RegisterClassExA(&wc);
+    RegisterControlClass(WC_LISTBOXA, &ListBoxProc, CS_DBLCLKS | CS_PARENTDC);
 }
 
 namespace {

@@ -66,11 +66,6 @@ ListState* Get(HWND hwnd)
     return State<ListState>(hwnd);
 }
 
-DWORD Style(HWND hwnd)
-{
-    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-}
-
 int Count(const ListState& s)
 {
     return static_cast<int>(s.items.size());
@@ -88,7 +83,7 @@ int ColumnCount(const ListState& s)
 
 bool HeaderShown(HWND hwnd)
 {
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     return (style & LVS_TYPEMASK) == LVS_REPORT && !(style & LVS_NOCOLUMNHEADER);
 }
 
@@ -227,36 +222,7 @@ void Redraw(HWND hwnd)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// ASCII case-insensitive order.
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(Lower(a[i]));
-        unsigned char y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // Notices.
-
-LRESULT SendNotify(HWND hwnd, NMHDR* hdr, UINT code)
-{
-    HWND parent = GetParent(hwnd);
-    if (!parent)
-        return 0;
-    hdr->hwndFrom = hwnd;
-    hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    hdr->code = code;
-    return SendMessageA(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
-}
 
 LRESULT NotifyItem(HWND hwnd, UINT code, int item, int sub, UINT oldState, UINT newState, UINT changed, LPARAM param,
                    POINT pt = POINT{0, 0})
@@ -269,7 +235,7 @@ LRESULT NotifyItem(HWND hwnd, UINT code, int item, int sub, UINT oldState, UINT 
     nm.uChanged = changed;
     nm.ptAction = pt;
     nm.lParam = param;
-    return SendNotify(hwnd, &nm.hdr, code);
+    return NotifyParent(hwnd, code, &nm.hdr);
 }
 
 UINT KeyFlags()
@@ -296,7 +262,7 @@ void NotifyActivate(HWND hwnd, UINT code, int item, int sub, POINT pt)
         nm.lParam = s->items[static_cast<size_t>(item)].param;
         nm.uNewState = nm.uOldState = s->items[static_cast<size_t>(item)].state;
     }
-    SendNotify(hwnd, &nm.hdr, code);
+    NotifyParent(hwnd, code, &nm.hdr);
 }
 
 // The text of a cell, asked of the parent when it is a callback.
@@ -319,7 +285,7 @@ std::string CellText(HWND hwnd, int i, int sub)
     nm.item.pszText = buffer;
     nm.item.cchTextMax = kTextBuffer;
     nm.item.lParam = item.param;
-    SendNotify(hwnd, &nm.hdr, LVN_GETDISPINFOA);
+    NotifyParent(hwnd, LVN_GETDISPINFOA, &nm.hdr);
     buffer[kTextBuffer - 1] = '\0';
     std::string text;
     if (nm.item.pszText && nm.item.pszText != LPSTR_TEXTCALLBACKA)
@@ -355,7 +321,7 @@ int CellImage(HWND hwnd, int i, int sub)
     nm.item.iSubItem = sub;
     nm.item.iImage = I_IMAGENONE;
     nm.item.lParam = item.param;
-    SendNotify(hwnd, &nm.hdr, LVN_GETDISPINFOA);
+    NotifyParent(hwnd, LVN_GETDISPINFOA, &nm.hdr);
     return nm.item.iImage;
 }
 
@@ -400,7 +366,7 @@ bool SetState(HWND hwnd, int i, UINT state, UINT mask)
         if (other >= 0 && !SetState(hwnd, other, 0, LVIS_FOCUSED))
             return false;
     }
-    if ((now & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (Style(hwnd) & LVS_SINGLESEL)) {
+    if ((now & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (WindowStyle(hwnd) & LVS_SINGLESEL)) {
         for (int j = 0;; ++j) {
             s = Get(hwnd);
             if (!s || j >= Count(*s))
@@ -440,7 +406,7 @@ bool SetStates(HWND hwnd, int i, UINT state, UINT mask)
     // Focus goes to one item at most, and single selection to one.
     if (state & LVIS_FOCUSED)
         mask &= ~static_cast<UINT>(LVIS_FOCUSED);
-    if ((state & LVIS_SELECTED) && (Style(hwnd) & LVS_SINGLESEL))
+    if ((state & LVIS_SELECTED) && (WindowStyle(hwnd) & LVS_SINGLESEL))
         mask &= ~static_cast<UINT>(LVIS_SELECTED);
     bool all = true;
     for (int j = 0;; ++j) {
@@ -621,7 +587,7 @@ LRESULT CustomDraw(HWND hwnd, DWORD stage, HDC hdc, const RECT& rc, int item, in
         nm.clrText = colors->text;
         nm.clrTextBk = colors->back;
     }
-    LRESULT result = SendNotify(hwnd, &nm.nmcd.hdr, NM_CUSTOMDRAW);
+    LRESULT result = NotifyParent(hwnd, NM_CUSTOMDRAW, &nm.nmcd.hdr);
     if (colors) {
         colors->text = nm.clrText == CLR_DEFAULT ? colors->text : nm.clrText;
         colors->back = nm.clrTextBk == CLR_DEFAULT ? colors->back : nm.clrTextBk;
@@ -688,7 +654,7 @@ void DrawRow(HWND hwnd, HDC hdc, int i, const RECT& row, const RECT& area, bool 
         return;
     UINT state = s->items[static_cast<size_t>(i)].state;
     LPARAM param = s->items[static_cast<size_t>(i)].param;
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
     bool selected = (state & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
     bool fullRow = (s->exStyle & LVS_EX_FULLROWSELECT) != 0;
@@ -851,7 +817,7 @@ void Layout(HWND hwnd, ListState& s)
 void UpdateBars(HWND hwnd)
 {
     ListState* s = Get(hwnd);
-    if (!s || s->inBars || (Style(hwnd) & LVS_NOSCROLL))
+    if (!s || s->inBars || (WindowStyle(hwnd) & LVS_NOSCROLL))
         return;
     s->inBars = true;
     for (int pass = 0; pass < 2; ++pass) {
@@ -924,7 +890,7 @@ int TextWidthIn(HWND hwnd, const ListState& s, const std::string& text)
 
 int SortedPlace(HWND hwnd, const ListState& s, const std::string& text)
 {
-    DWORD style = Style(hwnd);
+    DWORD style = WindowStyle(hwnd);
     bool descending = (style & LVS_SORTDESCENDING) && !(style & LVS_SORTASCENDING);
     int n = Count(s);
     int i = 0;
@@ -972,12 +938,12 @@ LRESULT InsertItem(HWND hwnd, const LVITEMA* from)
     if (HasCheckBoxes(*s) && !(item.state & LVIS_STATEIMAGEMASK))
         item.state |= INDEXTOSTATEIMAGEMASK(1);
     int index = from->iItem > Count(*s) ? Count(*s) : from->iItem;
-    if ((Style(hwnd) & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !item.cells[0].callback)
+    if ((WindowStyle(hwnd) & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !item.cells[0].callback)
         index = SortedPlace(hwnd, *s, item.cells[0].text);
     if (item.state & LVIS_FOCUSED)
         for (Item& other : s->items)
             other.state &= ~static_cast<UINT>(LVIS_FOCUSED);
-    if ((item.state & LVIS_SELECTED) && (Style(hwnd) & LVS_SINGLESEL))
+    if ((item.state & LVIS_SELECTED) && (WindowStyle(hwnd) & LVS_SINGLESEL))
         for (Item& other : s->items)
             other.state &= ~static_cast<UINT>(LVIS_SELECTED);
     LPARAM param = item.param;
@@ -1311,17 +1277,6 @@ LRESULT GetNextItem(const ListState& s, int start, UINT flags)
     return -1;
 }
 
-bool PrefixNoCase(const std::string& text, const char* prefix)
-{
-    size_t n = std::strlen(prefix);
-    if (n > text.size())
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (Lower(text[i]) != Lower(prefix[i]))
-            return false;
-    return true;
-}
-
 LRESULT FindItem(HWND hwnd, int start, const LVFINDINFOA* find)
 {
     ListState* s = Get(hwnd);
@@ -1464,7 +1419,7 @@ void MouseDown(HWND hwnd, LPARAM lParam, WPARAM keys, bool right, bool doubleCli
     POINT pt = PointOf(lParam);
     int item = -1, sub = -1;
     UINT hit = HitTest(hwnd, *s, pt, &item, &sub, false);
-    bool multi = !(Style(hwnd) & LVS_SINGLESEL);
+    bool multi = !(WindowStyle(hwnd) & LVS_SINGLESEL);
     bool ctrl = (keys & MK_CONTROL) != 0;
     bool shift = (keys & MK_SHIFT) != 0;
     if (item >= 0 && !right && (hit & LVHT_ONITEMSTATEICON) && HasCheckBoxes(*s)) {
@@ -1503,7 +1458,7 @@ void KeyDown(HWND hwnd, UINT vk)
 {
     NMLVKEYDOWN nm{};
     nm.wVKey = static_cast<WORD>(vk);
-    SendNotify(hwnd, &nm.hdr, LVN_KEYDOWN);
+    NotifyParent(hwnd, LVN_KEYDOWN, &nm.hdr);
     ListState* s = Get(hwnd);
     if (!s || Count(*s) == 0)
         return;
@@ -1539,7 +1494,7 @@ void KeyDown(HWND hwnd, UINT vk)
             return;
         if (HasCheckBoxes(*s))
             ToggleCheck(hwnd, cur);
-        else if (!(Style(hwnd) & LVS_SINGLESEL) && GetKeyState(VK_CONTROL) < 0)
+        else if (!(WindowStyle(hwnd) & LVS_SINGLESEL) && GetKeyState(VK_CONTROL) < 0)
             SetState(hwnd, cur, (s->items[static_cast<size_t>(cur)].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED,
                      LVIS_SELECTED);
         else
@@ -1547,7 +1502,7 @@ void KeyDown(HWND hwnd, UINT vk)
         return;
     case VK_RETURN: {
         NMHDR hdr{};
-        SendNotify(hwnd, &hdr, NM_RETURN);
+        NotifyParent(hwnd, NM_RETURN, &hdr);
         return;
     }
     default: return;
@@ -1556,7 +1511,7 @@ void KeyDown(HWND hwnd, UINT vk)
         target = 0;
     if (target >= n)
         target = n - 1;
-    bool multi = !(Style(hwnd) & LVS_SINGLESEL);
+    bool multi = !(WindowStyle(hwnd) & LVS_SINGLESEL);
     if (multi && GetKeyState(VK_CONTROL) < 0) {
         SetState(hwnd, target, LVIS_FOCUSED, LVIS_FOCUSED);
     } else if (multi && GetKeyState(VK_SHIFT) < 0) {
@@ -1635,7 +1590,7 @@ void Create(HWND hwnd, ListState& s)
     s.text = GetSysColor(COLOR_WINDOWTEXT);
     s.textBk = GetSysColor(COLOR_WINDOW);
     DWORD headerStyle = WS_CHILD | HDS_HORZ;
-    if (!(Style(hwnd) & LVS_NOSORTHEADER))
+    if (!(WindowStyle(hwnd) & LVS_NOSORTHEADER))
         headerStyle |= HDS_BUTTONS;
     s.header = CreateWindowExA(0, WC_HEADERA, "", headerStyle, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
     Measure(hwnd, s);
@@ -1644,27 +1599,6 @@ void Create(HWND hwnd, ListState& s)
 }
 
 } // namespace
-
-void DrawControlBorder(HWND hwnd)
-{
-    DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-    DWORD exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-    if (!(style & WS_BORDER) && !(exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)))
-        return;
-    HDC hdc = GetWindowDC(hwnd);
-    if (!hdc)
-        return;
-    RECT window;
-    GetWindowRect(hwnd, &window);
-    RECT rc{0, 0, window.right - window.left, window.bottom - window.top};
-    if (exStyle & WS_EX_CLIENTEDGE)
-        DrawEdge(hdc, &rc, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    else if (exStyle & WS_EX_STATICEDGE)
-        DrawEdge(hdc, &rc, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-    if (style & WS_BORDER)
-        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
-    ReleaseDC(hwnd, hdc);
-}
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -1736,7 +1670,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS: {
         Redraw(hwnd);
         NMHDR hdr{};
-        SendNotify(hwnd, &hdr, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        NotifyParent(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &hdr);
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -1947,20 +1881,8 @@ void RegisterClasses()
         WNDPROC proc;
     };
     const Entry entries[] = {{WC_LISTVIEWA, &ListViewProc}, {WC_HEADERA, &HeaderProc}};
-    for (const Entry& e : entries) {
-        WNDCLASSEXA existing{};
-        existing.cbSize = sizeof existing;
-        if (GetClassInfoExA(nullptr, e.name, &existing))
-            continue;
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-        wc.lpfnWndProc = e.proc;
-        wc.cbWndExtra = sizeof(void*);
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = e.name;
-        RegisterClassExA(&wc);
-    }
+    for (const Entry& e : entries)
+        RegisterControlClass(e.name, e.proc, CS_DBLCLKS);
 }
 
 struct ListViewRegistration {

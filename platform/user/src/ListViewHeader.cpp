@@ -58,17 +58,11 @@ RECT ItemRect(HWND hwnd, const HeaderState& s, int index)
 
 LRESULT Notify(HWND hwnd, UINT code, int item, int button, HDITEMA* pitem)
 {
-    HWND parent = GetParent(hwnd);
-    if (!parent)
-        return 0;
     NMHEADERA nm{};
-    nm.hdr.hwndFrom = hwnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    nm.hdr.code = code;
     nm.iItem = item;
     nm.iButton = button;
     nm.pitem = pitem;
-    return SendMessageA(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    return NotifyParent(hwnd, code, &nm.hdr);
 }
 
 // What a point is over: a divider (the item to its left) or a caption.

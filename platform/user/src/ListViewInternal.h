@@ -29,8 +29,4 @@ inline void FillColor(HDC hdc, const RECT& rc, COLORREF color)
     FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-// Draws a control's border (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE)
-// into its window DC.
-void DrawControlBorder(HWND hwnd);
-
 } // namespace platctl

@@ -183,13 +183,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (style & SS_NOTIFY) {
-            HWND parent = GetParent(hwnd);
-            WORD code = msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK;
-            if (parent)
-                SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
-                             reinterpret_cast<LPARAM>(hwnd));
-        }
+        if (style & SS_NOTIFY)
+            NotifyCommand(hwnd, msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
         return 0;
     case WM_ERASEBKGND:
         return 1;

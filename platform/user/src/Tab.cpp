@@ -457,7 +457,7 @@ LRESULT Handle(HWND hwnd, TabState& s, UINT msg, WPARAM wParam, LPARAM lParam, b
 }
 
 struct TabRegistration {
-    TabRegistration() { RegisterCommonClass(WC_TABCONTROLA, &CommonControlProc<TabState, Handle, Paint>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
+    TabRegistration() { RegisterControlClass(WC_TABCONTROLA, &CommonControlProc<TabState, Handle, Paint>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 } gTabClass;
 
 } // namespace

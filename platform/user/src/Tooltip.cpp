@@ -777,7 +777,7 @@ LRESULT Handle(HWND hwnd, TooltipState& s, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 struct TooltipRegistration {
-    TooltipRegistration() { RegisterCommonClass(TOOLTIPS_CLASSA, &CommonControlProc<TooltipState, Handle, Paint>, CS_SAVEBITS | CS_DBLCLKS); }
+    TooltipRegistration() { RegisterControlClass(TOOLTIPS_CLASSA, &CommonControlProc<TooltipState, Handle, Paint>, CS_SAVEBITS | CS_DBLCLKS); }
 } gTooltipClass;
 
 } // namespace

@@ -700,7 +700,7 @@ LRESULT Handle(HWND hwnd, TrackbarState& s, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 struct TrackbarRegistration {
-    TrackbarRegistration() { RegisterCommonClass(TRACKBAR_CLASSA, &CommonControlProc<TrackbarState, Handle, Paint>, CS_DBLCLKS); }
+    TrackbarRegistration() { RegisterControlClass(TRACKBAR_CLASSA, &CommonControlProc<TrackbarState, Handle, Paint>, CS_DBLCLKS); }
 } gTrackbarClass;
 
 } // namespace

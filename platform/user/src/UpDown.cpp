@@ -512,7 +512,7 @@ LRESULT Handle(HWND hwnd, UpDownState& s, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 struct UpDownRegistration {
-    UpDownRegistration() { RegisterCommonClass(UPDOWN_CLASSA, &CommonControlProc<UpDownState, Handle, Paint>, CS_DBLCLKS); }
+    UpDownRegistration() { RegisterControlClass(UPDOWN_CLASSA, &CommonControlProc<UpDownState, Handle, Paint>, CS_DBLCLKS); }
 } gUpDownClass;
 
 } // namespace
