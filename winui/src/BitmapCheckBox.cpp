@@ -2,7 +2,6 @@
 
 #include "zkwinui/DrawingUtils.h"
 
-#include "ToolkitModule.h"
 
 BEGIN_MESSAGE_MAP(CBitmapCheckBox, CBitmapButton)
 ON_WM_LBUTTONUP()
@@ -23,7 +22,7 @@ BOOL CBitmapCheckBox::LoadCheckedBitmap(const char* name)
 {
     if (!name)
         return FALSE;
-    HINSTANCE module = ToolkitResourceHandle(name, MAKEINTRESOURCEA(2));
+    HINSTANCE module = AfxFindResourceHandle(name, MAKEINTRESOURCEA(2));
     HBITMAP bitmap = ::LoadBitmapA(module, name);
     if (!bitmap)
         return FALSE;

@@ -2,7 +2,6 @@
 
 #include "zkwinui/Cursors.h"
 
-#include "ToolkitModule.h"
 
 #include <new>
 
@@ -20,7 +19,7 @@ CDesktopDialog::CDesktopDialog(CWnd* parent)
 {
     // The template is the toolkit's own, wherever the class library looks.
     LPCTSTR name = MAKEINTRESOURCEA(IDD);
-    HINSTANCE module = ToolkitResourceHandle(name, RT_DIALOG);
+    HINSTANCE module = AfxFindResourceHandle(name, RT_DIALOG);
     HRSRC found = ::FindResourceA(module, name, RT_DIALOG);
     HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
     if (loaded)

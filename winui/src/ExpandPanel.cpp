@@ -2,7 +2,6 @@
 
 #include "zkwinui/WindowsUtils.h"
 
-#include "ToolkitModule.h"
 
 namespace {
 
@@ -19,13 +18,13 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 // Children stand this far apart.
 constexpr int kChildGap = 3;
 
-// The class library looks only in the program and the resource module; the
-// faces are the toolkit's own unless one of those has them.
+// The faces of the program or the resource module when they have them,
+// else the toolkit's own.
 void LoadFace(CBitmap& bitmap, unsigned id)
 {
     bitmap.DeleteObject();
     LPCTSTR name = MAKEINTRESOURCEA(id);
-    if (HBITMAP loaded = ::LoadBitmapA(ToolkitResourceHandle(name, RT_BITMAP), name))
+    if (HBITMAP loaded = ::LoadBitmapA(AfxFindResourceHandle(name, RT_BITMAP), name))
         bitmap.Attach(loaded);
 }
 

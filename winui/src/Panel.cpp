@@ -1,6 +1,5 @@
 #include "zkwinui/Panel.h"
 
-#include "ToolkitModule.h"
 
 BEGIN_MESSAGE_MAP(CPanel, CDialog)
 ON_WM_KEYUP()
@@ -39,7 +38,7 @@ bool CPanel::CreateFromTemplate(CWnd* window)
     if (!window)
         return false;
     LPCTSTR name = MAKEINTRESOURCEA(mTemplateId);
-    HINSTANCE module = ToolkitResourceHandle(name, RT_DIALOG);
+    HINSTANCE module = AfxFindResourceHandle(name, RT_DIALOG);
     HRSRC found = ::FindResourceA(module, name, RT_DIALOG);
     HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
     const void* data = loaded ? ::LockResource(loaded) : nullptr;

@@ -1,6 +1,5 @@
 #include "zkwinui/SplashWindow.h"
 
-#include "ToolkitModule.h"
 
 #include <new>
 
@@ -43,7 +42,7 @@ BOOL CSplashWindow::PreCreateWindow(CREATESTRUCT& cs)
 int CSplashWindow::Splash(unsigned int bitmapId, LONG seconds)
 {
     LPCTSTR name = MAKEINTRESOURCEA(bitmapId);
-    HINSTANCE module = ToolkitResourceHandle(name, MAKEINTRESOURCEA(2));
+    HINSTANCE module = AfxFindResourceHandle(name, MAKEINTRESOURCEA(2));
     mPicture.Attach(::LoadBitmapA(module, name));
     BOOL created = CreateEx(WS_EX_TOPMOST, nullptr, "Splash", WS_POPUP | WS_VISIBLE, 0, 0, 40, 23, nullptr, nullptr);
     if (created) {

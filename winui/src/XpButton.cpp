@@ -2,7 +2,6 @@
 
 #include "zksystem/BitmapUtils.h"
 
-#include "ToolkitModule.h"
 
 #include <string.h>
 
@@ -40,7 +39,7 @@ void CXpButton::Load()
     if (sReferenceCount++ != 0)
         return;
     LPCSTR name = MAKEINTRESOURCEA(kFacesId);
-    HBITMAP strip = ::LoadBitmapA(ToolkitResourceHandle(name, RT_BITMAP), name);
+    HBITMAP strip = ::LoadBitmapA(AfxFindResourceHandle(name, RT_BITMAP), name);
     if (!strip || !sButtonBitmap.Attach(strip))
         return;
     BITMAP bm{};
