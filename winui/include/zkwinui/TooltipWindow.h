@@ -3,6 +3,7 @@
 // the tooltip from PreTranslateMessage.
 #pragma once
 
+#include "zkwinui/OwnTooltip.h"
 #include "zkwinui/ZkWinuiExport.h"
 
 #include "plat/afx.h"
