@@ -16,17 +16,6 @@ namespace {
 
 std::atomic<PLATBROWSEFOLDERHOOK> gHook{nullptr};
 
-#pragma pack(push, 2)
-struct EmptyTemplate {
-    DLGTEMPLATE header;
-    WORD menu;
-    WORD cls;
-    WORD title;
-    WORD points;
-    char16_t face[13];
-};
-#pragma pack(pop)
-
 constexpr const char* kNewFolder = "New Folder";
 
 // An absolute path without ".", ".." or a trailing slash; relative paths
@@ -264,35 +253,23 @@ void OnOk(State& s)
         EndDialog(s.dialog, IDCANCEL);
 }
 
-HWND Make(HWND dialog, const char* cls, const char* text, DWORD style, int id, int x, int y, int w, int h)
-{
-    RECT rc{x, y, x + w, y + h};
-    MapDialogRect(dialog, &rc);
-    HWND c = CreateWindowExA(0, cls, text, style | WS_CHILD | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left,
-                             rc.bottom - rc.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                             nullptr);
-    if (c)
-        SendMessageA(c, WM_SETFONT, static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0)), FALSE);
-    return c;
-}
-
 void OnInit(State& s)
 {
     HWND d = s.dialog;
     UINT flags = s.info->ulFlags;
     SetWindowTextA(d, "Browse For Folder");
-    Make(d, "Static", s.info->lpszTitle ? s.info->lpszTitle : "", SS_LEFT | SS_NOPREFIX, PLAT_BROWSE_TITLE, 7, 7,
+    PlatCreateDialogControl(d, "Static", s.info->lpszTitle ? s.info->lpszTitle : "", SS_LEFT | SS_NOPREFIX, PLAT_BROWSE_TITLE, 7, 7,
          206, 20);
-    Make(d, "Edit", "", ES_READONLY | ES_AUTOHSCROLL, PLAT_BROWSE_FOLDER, 7, 29, 206, 12);
-    Make(d, "ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, PLAT_BROWSE_LIST, 7, 43, 206, 132);
+    PlatCreateDialogControl(d, "Edit", "", ES_READONLY | ES_AUTOHSCROLL, PLAT_BROWSE_FOLDER, 7, 29, 206, 12);
+    PlatCreateDialogControl(d, "ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, PLAT_BROWSE_LIST, 7, 43, 206, 132);
     if (flags & BIF_EDITBOX) {
-        Make(d, "Static", "F&older:", SS_LEFT, -1, 7, 183, 30, 8);
-        Make(d, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, PLAT_BROWSE_EDIT, 40, 181, 173, 12);
+        PlatCreateDialogControl(d, "Static", "F&older:", SS_LEFT, -1, 7, 183, 30, 8);
+        PlatCreateDialogControl(d, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, PLAT_BROWSE_EDIT, 40, 181, 173, 12);
     }
     if ((flags & BIF_NEWDIALOGSTYLE) && !(flags & BIF_NONEWFOLDERBUTTON))
-        Make(d, "Button", "&Make New Folder", BS_PUSHBUTTON | WS_TABSTOP, PLAT_BROWSE_NEWFOLDER, 7, 200, 76, 14);
-    Make(d, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 106, 200, 50, 14);
-    Make(d, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 163, 200, 50, 14);
+        PlatCreateDialogControl(d, "Button", "&Make New Folder", BS_PUSHBUTTON | WS_TABSTOP, PLAT_BROWSE_NEWFOLDER, 7, 200, 76, 14);
+    PlatCreateDialogControl(d, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 106, 200, 50, 14);
+    PlatCreateDialogControl(d, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 163, 200, 50, 14);
     SendMessageA(d, DM_SETDEFID, IDOK, 0);
     std::string start = FullPath(".");
     LookIn(s, start.empty() ? "/" : start, "");
@@ -358,13 +335,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA lpbi)
         return nullptr;
     State s;
     s.info = lpbi;
-    EmptyTemplate t{};
-    t.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-    t.header.cx = 220;
-    t.header.cy = 221;
-    t.points = 8;
-    std::memcpy(t.face, u"MS Shell Dlg", sizeof t.face);
-    INT_PTR r = DialogBoxIndirectParamA(nullptr, &t.header, lpbi->hwndOwner, Proc, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r = PlatEmptyDialogBox(lpbi->hwndOwner, 220, 221, Proc, reinterpret_cast<LPARAM>(&s));
     if (r != IDOK || !s.chosen)
         return nullptr;
     std::string answer = FullPath(s.answer);

@@ -9,17 +9,6 @@
 namespace platfd {
 namespace {
 
-#pragma pack(push, 2)
-struct EmptyTemplate {
-    DLGTEMPLATE header;
-    WORD menu;
-    WORD cls;
-    WORD title;
-    WORD points;
-    char16_t face[13];
-};
-#pragma pack(pop)
-
 constexpr short kWidth = 280;
 constexpr short kHeight = 178;
 constexpr short kHeightReadOnly = 192;
@@ -48,18 +37,6 @@ std::string CurrentPattern(const State& s)
     if (s.filters.empty())
         return "*.*";
     return s.filters[static_cast<size_t>(s.filter)].pattern;
-}
-
-HWND Make(HWND dialog, const char* cls, const char* text, DWORD style, int id, int x, int y, int w, int h)
-{
-    RECT rc{x, y, x + w, y + h};
-    MapDialogRect(dialog, &rc);
-    HWND c = CreateWindowExA(0, cls, text, style | WS_CHILD | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left,
-                             rc.bottom - rc.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                             nullptr);
-    if (c)
-        SendMessageA(c, WM_SETFONT, static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0)), FALSE);
-    return c;
 }
 
 void List(State& s)
@@ -245,19 +222,19 @@ void OnInit(State& s)
     HWND d = s.dialog;
     bool readOnlyBox = !s.session->save && !(ofn->Flags & OFN_HIDEREADONLY);
     SetWindowTextA(d, s.title.c_str());
-    Make(d, "Static", "Look &in:", SS_LEFT, -1, 7, 9, 40, 8);
-    Make(d, "Edit", "", ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, edt2, 50, 7, 186, 12);
-    Make(d, "Button", "Up", BS_PUSHBUTTON | WS_TABSTOP, psh1, 240, 6, 33, 14);
-    Make(d, "ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, lst1, 7, 25, 266, 108);
-    Make(d, "Static", "File &name:", SS_LEFT, -1, 7, 142, 50, 8);
-    Make(d, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, edt1, 60, 140, 150, 12);
-    Make(d, "Button", s.session->save ? "&Save" : "&Open", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 220, 139,
+    PlatCreateDialogControl(d, "Static", "Look &in:", SS_LEFT, -1, 7, 9, 40, 8);
+    PlatCreateDialogControl(d, "Edit", "", ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, edt2, 50, 7, 186, 12);
+    PlatCreateDialogControl(d, "Button", "Up", BS_PUSHBUTTON | WS_TABSTOP, psh1, 240, 6, 33, 14);
+    PlatCreateDialogControl(d, "ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, lst1, 7, 25, 266, 108);
+    PlatCreateDialogControl(d, "Static", "File &name:", SS_LEFT, -1, 7, 142, 50, 8);
+    PlatCreateDialogControl(d, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, edt1, 60, 140, 150, 12);
+    PlatCreateDialogControl(d, "Button", s.session->save ? "&Save" : "&Open", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 220, 139,
          53, 14);
-    Make(d, "Static", "Files of &type:", SS_LEFT, -1, 7, 158, 50, 8);
-    Make(d, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, cmb1, 60, 156, 150, 100);
-    Make(d, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL, 220, 156, 53, 14);
+    PlatCreateDialogControl(d, "Static", "Files of &type:", SS_LEFT, -1, 7, 158, 50, 8);
+    PlatCreateDialogControl(d, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, cmb1, 60, 156, 150, 100);
+    PlatCreateDialogControl(d, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL, 220, 156, 53, 14);
     if (readOnlyBox) {
-        Make(d, "Button", "Open as &read-only", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, chx1, 60, 176, 110, 10);
+        PlatCreateDialogControl(d, "Button", "Open as &read-only", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, chx1, 60, 176, 110, 10);
         CheckDlgButton(d, chx1, (ofn->Flags & OFN_READONLY) ? BST_CHECKED : BST_UNCHECKED);
     }
     SendMessageA(d, DM_SETDEFID, IDOK, 0);
@@ -365,14 +342,8 @@ BOOL RunDialog(Session* session)
     s.title = ofn->lpstrTitle && *ofn->lpstrTitle ? ofn->lpstrTitle : (session->save ? "Save As" : "Open");
 
     bool readOnlyBox = !session->save && !(ofn->Flags & OFN_HIDEREADONLY);
-    EmptyTemplate t{};
-    t.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-    t.header.cdit = 0;
-    t.header.cx = kWidth;
-    t.header.cy = readOnlyBox ? kHeightReadOnly : kHeight;
-    t.points = 8;
-    std::memcpy(t.face, u"MS Shell Dlg", sizeof t.face);
-    INT_PTR r = DialogBoxIndirectParamA(nullptr, &t.header, ofn->hwndOwner, Proc, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r = PlatEmptyDialogBox(ofn->hwndOwner, kWidth, readOnlyBox ? kHeightReadOnly : kHeight, Proc,
+                                   reinterpret_cast<LPARAM>(&s));
     if (r < 0) {
         SetError(CDERR_DIALOGFAILURE);
         return FALSE;

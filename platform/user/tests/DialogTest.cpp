@@ -534,6 +534,45 @@ TEST_F(DialogTest, EndDialogResultAndDialogsThatEndEarly)
     EXPECT_FALSE(EndDialog(owner_, 1));
 }
 
+TEST_F(DialogTest, AnEmptyDialogBoxTakesControlsMadeInDialogUnits)
+{
+    LPARAM initParam = 0;
+    gProc = [&](HWND hwnd, UINT msg, WPARAM, LPARAM lParam) -> INT_PTR {
+        if (msg == WM_INITDIALOG) {
+            initParam = lParam;
+            EXPECT_TRUE(PlatCreateDialogControl(hwnd, kCtl, "made", kPush, 21, 10, 20, 40, 14));
+            EXPECT_FALSE(PlatCreateDialogControl(hwnd, "ZkNoSuchClass", "", 0, 22, 0, 0, 10, 10));
+        }
+        return msg == WM_INITDIALOG;
+    };
+    gHook = [&](HWND dialog) {
+        int bx, by;
+        Measure(8, &bx, &by);
+        auto mx = [&](int v) { return (v * bx + 2) / 4; };
+        auto my = [&](int v) { return (v * by + 4) / 8; };
+        RECT client;
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, mx(200));
+        EXPECT_EQ(client.bottom, my(100));
+        EXPECT_TRUE(GetWindowLongA(dialog, GWL_STYLE) & WS_CAPTION);
+        HWND c = GetDlgItem(dialog, 21);
+        ASSERT_TRUE(c);
+        RECT r = ClientRectIn(dialog, c);
+        // The rectangle's corners are mapped, as MapDialogRect maps them.
+        EXPECT_EQ(r.left, mx(10));
+        EXPECT_EQ(r.top, my(20));
+        EXPECT_EQ(r.right, mx(50));
+        EXPECT_EQ(r.bottom, my(34));
+        EXPECT_TRUE(IsWindowVisible(c));
+        EXPECT_TRUE(GetWindowLongA(c, GWL_STYLE) & WS_CHILD);
+        EXPECT_EQ(GetWindowLongPtrA(c, 16), static_cast<LONG_PTR>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+        EXPECT_FALSE(GetDlgItem(dialog, 22));
+        EndDialog(dialog, 9);
+    };
+    EXPECT_EQ(PlatEmptyDialogBox(owner_, 200, 100, TestDlgProc, 1234), 9);
+    EXPECT_EQ(initParam, 1234);
+}
+
 TEST_F(DialogTest, AChildOwnerGivesTheModalDialogToItsTopLevelWindow)
 {
     HWND child = CreateWindowExA(0, "ZkDlgTestOwner", "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, owner_, nullptr,

@@ -211,6 +211,16 @@ PLATUSER_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 PLATUSER_API PLATMESSAGEBOXHOOK PlatSetMessageBoxHook(PLATMESSAGEBOXHOOK hook);
 PLATUSER_API PLATDIALOGHOOK PlatSetDialogHook(PLATDIALOGHOOK hook);
+
+// For dialogs that make their controls in WM_INITDIALOG. A modal dialog
+// with no controls, cx by cy dialog units, centred, with a caption, a
+// system menu and the dialog font at 8 points; answered as
+// DialogBoxIndirectParam answers.
+PLATUSER_API INT_PTR PlatEmptyDialogBox(HWND owner, short cx, short cy, DLGPROC proc, LPARAM initParam);
+// A visible child control of `dialog`, placed in dialog units, with the
+// dialog's font; null when it cannot be made.
+PLATUSER_API HWND PlatCreateDialogControl(HWND dialog, LPCSTR className, LPCSTR text, DWORD style, int id, int x,
+                                          int y, int cx, int cy);
 }
 
 #define CreateDialogIndirectParam CreateDialogIndirectParamA
