@@ -4,6 +4,7 @@
 #include "zkwinui/ExpandPanel.h"
 #include "zkwinui/PanelManager.h"
 
+#include "ClassicDialogTemplate.h"
 #include "DrawTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TempFolder.h"
@@ -42,13 +43,13 @@ END_MESSAGE_MAP()
 // designed contents are one line of text.
 class DialogPanelManagerTest : public ::testing::Test {
 protected:
-    DialogPanelManagerTest() : mTemplate(WS_POPUP | WS_CAPTION | WS_VISIBLE, 220, 30, "Recorder")
+    DialogPanelManagerTest() : mTemplate(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 220, 30, "Recorder", 8)
     {
-        mTemplate.Item(0x0082, 100, SS_LEFT, 7, 7, 200, 12, "Designed contents");
+        mTemplate.Item(0x0082, "Designed contents", 100, SS_LEFT, 7, 7, 200, 12);
     }
     void SetUp() override
     {
-        ASSERT_TRUE(mDialog.CreateIndirect(mTemplate.Get(), nullptr));
+        ASSERT_TRUE(mDialog.CreateIndirect(mTemplate.get(), nullptr));
         CRect client;
         mDialog.GetClientRect(&client);
         mDesigned = client.bottom;
@@ -89,7 +90,7 @@ protected:
     int Top(int i) { return InParentRect(&mSections[i]).top; }
     int Collapsed() { return mSections[0].GetChildAreaTop(); }
 
-    TemplateBuilder mTemplate;
+    ClassicDialogTemplate mTemplate;
     CDialogPanelManager mManager;
     ManagedDialog mDialog{&mManager};
     CExpandPanel mSections[3]{CExpandPanel(nullptr), CExpandPanel(nullptr), CExpandPanel(nullptr)};

@@ -68,63 +68,6 @@ public:
     std::vector<Heard> mHeard;
 };
 
-// A classic in-memory dialog template.
-class TemplateBuilder {
-public:
-    TemplateBuilder(DWORD style, short cx, short cy, const char* title)
-    {
-        DLGTEMPLATE t{};
-        t.style = style | DS_SETFONT;
-        t.cx = cx;
-        t.cy = cy;
-        Append(&t, sizeof t);
-        Word(0); // menu
-        Word(0); // class
-        String(title);
-        Word(8);
-        String("MS Sans Serif");
-    }
-    // Class ordinals: 0x0080 button, 0x0081 edit, 0x0082 static.
-    void Item(WORD classOrdinal, int id, DWORD style, short x, short y, short cx, short cy, const char* text)
-    {
-        Align();
-        DLGITEMTEMPLATE it{};
-        it.style = WS_CHILD | WS_VISIBLE | style;
-        it.x = x;
-        it.y = y;
-        it.cx = cx;
-        it.cy = cy;
-        it.id = static_cast<WORD>(id);
-        Append(&it, sizeof it);
-        Word(0xFFFF);
-        Word(classOrdinal);
-        String(text);
-        Word(0); // creation data
-        ++reinterpret_cast<DLGTEMPLATE*>(mData.data())->cdit;
-    }
-    LPCDLGTEMPLATE Get() const { return reinterpret_cast<LPCDLGTEMPLATE>(mData.data()); }
-
-private:
-    void Append(const void* p, size_t n)
-    {
-        const WORD* w = static_cast<const WORD*>(p);
-        mData.insert(mData.end(), w, w + n / 2);
-    }
-    void Word(WORD w) { mData.push_back(w); }
-    void String(const char* s)
-    {
-        while (*s)
-            mData.push_back(static_cast<WORD>(*s++));
-        mData.push_back(0);
-    }
-    void Align()
-    {
-        if (mData.size() % 2)
-            mData.push_back(0);
-    }
-    std::vector<WORD> mData;
-};
-
 inline CRect InParentRect(CWnd* window)
 {
     CRect r;

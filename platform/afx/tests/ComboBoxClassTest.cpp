@@ -4,6 +4,8 @@
 #include "plat/user/combobox.h"
 #include "plat/user/keyboard.h"
 
+#include "ClassicDialogTemplate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,37 +20,12 @@ constexpr int IDC_SIZE = 302;
 
 // A dialog template with a drop-down list (the predefined class by its
 // ordinal), an edit and a drop-down combo.
-std::vector<WORD> PickTemplate()
+ClassicDialogTemplate PickTemplate()
 {
-    std::vector<WORD> t;
-    auto dword = [&](DWORD d) {
-        t.push_back(LOWORD(d));
-        t.push_back(HIWORD(d));
-    };
-    auto item = [&](DWORD style, short y, short cy, WORD id, WORD classOrdinal) {
-        if (t.size() % 2)
-            t.push_back(0);
-        dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style);
-        dword(0);
-        for (short v : {short(5), y, short(100), cy})
-            t.push_back(static_cast<WORD>(v));
-        t.push_back(id);
-        t.push_back(0xFFFF);
-        t.push_back(classOrdinal);
-        t.push_back(0); // title
-        t.push_back(0); // creation data
-    };
-    dword(WS_POPUP | WS_CAPTION);
-    dword(0);
-    t.push_back(3); // items
-    for (short v : {short(0), short(0), short(160), short(90)})
-        t.push_back(static_cast<WORD>(v));
-    t.push_back(0); // menu
-    t.push_back(0); // class
-    t.push_back(0); // title
-    item(CBS_DROPDOWNLIST, 5, 70, IDC_PICK, 0x0085);
-    item(0, 30, 12, IDC_NOTE, 0x0081);
-    item(CBS_DROPDOWN, 50, 70, IDC_SIZE, 0x0085);
+    ClassicDialogTemplate t(WS_POPUP | WS_CAPTION, 0, 0, 160, 90, "");
+    t.Item(0x0085, "", IDC_PICK, WS_TABSTOP | CBS_DROPDOWNLIST, 5, 5, 100, 70)
+        .Item(0x0081, "", IDC_NOTE, WS_TABSTOP, 5, 30, 100, 12)
+        .Item(0x0085, "", IDC_SIZE, WS_TABSTOP | CBS_DROPDOWN, 5, 50, 100, 70);
     return t;
 }
 
@@ -84,7 +61,6 @@ protected:
     void SetUp() override
     {
         m_old = PlatSetDialogHook(&Shown);
-        m_tmpl = PickTemplate();
     }
     void TearDown() override
     {
@@ -92,9 +68,9 @@ protected:
         g_shown = nullptr;
         AfxUnlockTempMaps(); // the idle processing that frees temporary objects
     }
-    LPCDLGTEMPLATE Template() const { return reinterpret_cast<LPCDLGTEMPLATE>(m_tmpl.data()); }
+    LPCDLGTEMPLATE Template() const { return m_tmpl.get(); }
 
-    std::vector<WORD> m_tmpl;
+    ClassicDialogTemplate m_tmpl = PickTemplate();
     PLATDIALOGHOOK m_old = nullptr;
 };
 

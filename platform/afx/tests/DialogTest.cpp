@@ -1,4 +1,5 @@
 #include "plat/afx/Dialog.h"
+#include "ClassicDialogTemplate.h"
 #include "CommaLocale.h"
 #include "plat/user/controls.h"
 #include "plat/user/keyboard.h"
@@ -53,64 +54,6 @@ void RegisterTestClasses()
     ::RegisterClassA(&wc);
 }
 
-// Builds a classic in-memory template.
-class TemplateBuilder {
-public:
-    TemplateBuilder()
-    {
-        DLGTEMPLATE t{};
-        t.style = WS_POPUP | WS_CAPTION;
-        t.cx = 200;
-        t.cy = 120;
-        Append(&t, sizeof t);
-        Word(0);         // menu
-        Word(0);         // class
-        String("Test");  // title
-    }
-    void Item(int id, const char* cls, DWORD style, short y)
-    {
-        Align();
-        DLGITEMTEMPLATE it{};
-        it.style = WS_CHILD | WS_VISIBLE | style;
-        it.x = 5;
-        it.y = y;
-        it.cx = 80;
-        it.cy = 10;
-        it.id = static_cast<WORD>(id);
-        Append(&it, sizeof it);
-        if (std::strcmp(cls, WC_BUTTON) == 0) {
-            Word(0xFFFF);
-            Word(0x0080);
-        } else {
-            String(cls);
-        }
-        Word(0); // title
-        Word(0); // creation data
-        ++reinterpret_cast<DLGTEMPLATE*>(m_data.data())->cdit;
-    }
-    LPCDLGTEMPLATE Get() const { return reinterpret_cast<LPCDLGTEMPLATE>(m_data.data()); }
-
-private:
-    void Append(const void* p, size_t n)
-    {
-        const WORD* w = static_cast<const WORD*>(p);
-        m_data.insert(m_data.end(), w, w + n / 2);
-    }
-    void Word(WORD w) { m_data.push_back(w); }
-    void String(const char* s)
-    {
-        while (*s)
-            m_data.push_back(static_cast<WORD>(*s++));
-        m_data.push_back(0);
-    }
-    void Align()
-    {
-        if (m_data.size() % 2)
-            m_data.push_back(0);
-    }
-    std::vector<WORD> m_data; // WORD storage keeps the template DWORD aligned at the start
-};
-
 class CTestDialog : public CDialog {
 public:
     CString m_name = "first";
@@ -164,14 +107,15 @@ protected:
     void SetUp() override
     {
         RegisterTestClasses();
-        m_tmpl.Item(IDC_NAME, kEditClass, WS_TABSTOP, 5);
-        m_tmpl.Item(IDC_COUNT, kEditClass, WS_TABSTOP, 20);
-        m_tmpl.Item(IDC_LOUD, WC_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, 35);
-        m_tmpl.Item(IDC_RADIO_A, WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 50);
-        m_tmpl.Item(IDC_RADIO_B, WC_BUTTON, BS_AUTORADIOBUTTON, 60);
-        m_tmpl.Item(IDC_RADIO_C, WC_BUTTON, BS_AUTORADIOBUTTON, 70);
-        m_tmpl.Item(IDC_GAIN, kEditClass, WS_GROUP | WS_TABSTOP, 85);
-        m_tmpl.Item(IDC_COMBO, kComboClass, WS_TABSTOP, 100);
+        constexpr WORD kButton = 0x80;
+        m_tmpl.Item(kEditClass, "", IDC_NAME, WS_TABSTOP, 5, 5, 80, 10)
+            .Item(kEditClass, "", IDC_COUNT, WS_TABSTOP, 5, 20, 80, 10)
+            .Item(kButton, "", IDC_LOUD, BS_AUTOCHECKBOX | WS_TABSTOP, 5, 35, 80, 10)
+            .Item(kButton, "", IDC_RADIO_A, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 50, 80, 10)
+            .Item(kButton, "", IDC_RADIO_B, BS_AUTORADIOBUTTON, 5, 60, 80, 10)
+            .Item(kButton, "", IDC_RADIO_C, BS_AUTORADIOBUTTON, 5, 70, 80, 10)
+            .Item(kEditClass, "", IDC_GAIN, WS_GROUP | WS_TABSTOP, 5, 85, 80, 10)
+            .Item(kComboClass, "", IDC_COMBO, WS_TABSTOP, 5, 100, 80, 10);
         m_oldDialogHook = PlatSetDialogHook(&DialogHook);
         m_oldBoxHook = PlatSetMessageBoxHook(&MessageBoxHook);
     }
@@ -182,7 +126,7 @@ protected:
         g_onDialog = nullptr;
         g_onMessageBox = nullptr;
     }
-    TemplateBuilder m_tmpl;
+    ClassicDialogTemplate m_tmpl{WS_POPUP | WS_CAPTION, 0, 0, 200, 120, "Test"};
     PLATDIALOGHOOK m_oldDialogHook = nullptr;
     PLATMESSAGEBOXHOOK m_oldBoxHook = nullptr;
 };
@@ -190,7 +134,7 @@ protected:
 TEST_F(CDialogTest, FieldsGoToControlsAndBackOnEnter)
 {
     CTestDialog dlg;
-    ASSERT_TRUE(dlg.InitModalIndirect(m_tmpl.Get()));
+    ASSERT_TRUE(dlg.InitModalIndirect(m_tmpl.get()));
     g_onDialog = [](HWND hWnd) {
         EXPECT_EQ(ItemText(hWnd, IDC_NAME), "first");
         EXPECT_EQ(ItemText(hWnd, IDC_COUNT), "7");
@@ -221,7 +165,7 @@ TEST_F(CDialogTest, FieldsGoToControlsAndBackOnEnter)
 TEST_F(CDialogTest, EscapeCancelsWithoutSaving)
 {
     CTestDialog dlg;
-    ASSERT_TRUE(dlg.InitModalIndirect(m_tmpl.Get()));
+    ASSERT_TRUE(dlg.InitModalIndirect(m_tmpl.get()));
     g_onDialog = [](HWND hWnd) {
         ::SetDlgItemTextA(hWnd, IDC_COUNT, "99");
         PressKey(hWnd, VK_ESCAPE);
@@ -242,7 +186,7 @@ TEST_F(CDialogTest, BadNumberShowsMessageAndKeepsDialogOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CTestDialog dlg;
-        ASSERT_TRUE(dlg.InitModalIndirect(m_tmpl.Get()));
+        ASSERT_TRUE(dlg.InitModalIndirect(m_tmpl.get()));
         static HWND s_dlg;
         static std::vector<std::string> s_boxes;
         s_boxes.clear();
@@ -278,7 +222,7 @@ TEST_F(CDialogTest, MissingTemplateFailsDoModal)
 TEST_F(CDialogTest, ModelessDialogExchangesAndRoutesKeys)
 {
     CTestDialog dlg;
-    ASSERT_TRUE(dlg.CreateIndirect(m_tmpl.Get()));
+    ASSERT_TRUE(dlg.CreateIndirect(m_tmpl.get()));
     ASSERT_NE(dlg.m_hWnd, nullptr);
     EXPECT_EQ(ItemText(dlg.m_hWnd, IDC_NAME), "first");
     ::SetDlgItemTextA(dlg.m_hWnd, IDC_COUNT, "41");
@@ -308,7 +252,7 @@ TEST_F(CDialogTest, NumbersUseTheCLocaleAndUnsignedRefusesMinus)
 {
     CommaLocale comma;
     CTestDialog dlg;
-    ASSERT_TRUE(dlg.CreateIndirect(m_tmpl.Get()));
+    ASSERT_TRUE(dlg.CreateIndirect(m_tmpl.get()));
     EXPECT_EQ(ItemText(dlg.m_hWnd, IDC_GAIN), "0.5");
     ::SetDlgItemTextA(dlg.m_hWnd, IDC_GAIN, "2.75");
     EXPECT_TRUE(dlg.UpdateData(TRUE));

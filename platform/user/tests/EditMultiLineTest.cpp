@@ -6,6 +6,7 @@
 #include "plat/user/edit.h"
 #include "plat/user/scrollbar.h"
 
+#include "ClassicDialogTemplate.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
 
@@ -317,54 +318,13 @@ TEST_F(EditMultiLineTest, MouseSelectsAcrossLines)
 }
 
 // A dialog template: a multi-line edit and a default OK button.
-class Template {
-public:
-    explicit Template(DWORD editStyle)
-    {
-        Dword(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT | DS_MODALFRAME);
-        Dword(0);
-        Word(2);
-        for (short v : {10, 10, 160, 100})
-            Word(static_cast<WORD>(v));
-        Word(0);
-        Word(0);
-        Text("Notes");
-        Word(8);
-        Text("MS Sans Serif");
-        Item(0x81, "", kId, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | editStyle, 5, 5, 150, 60);
-        Item(0x80, "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 55, 75, 50, 14);
-    }
-    LPCDLGTEMPLATEA get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(data_.data()); }
-
-private:
-    void Item(WORD cls, const char* text, WORD id, DWORD style, short x, short y, short cx, short cy)
-    {
-        if (data_.size() % 2)
-            Word(0);
-        Dword(style);
-        Dword(0);
-        for (short v : {x, y, cx, cy})
-            Word(static_cast<WORD>(v));
-        Word(id);
-        Word(0xFFFF);
-        Word(cls);
-        Text(text);
-        Word(0);
-    }
-    void Word(WORD w) { data_.push_back(w); }
-    void Dword(DWORD d)
-    {
-        Word(static_cast<WORD>(d));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const char* s)
-    {
-        for (const char* p = s; *p; ++p)
-            Word(static_cast<unsigned char>(*p));
-        Word(0);
-    }
-    std::vector<WORD> data_;
-};
+ClassicDialogTemplate NotesTemplate(DWORD editStyle)
+{
+    ClassicDialogTemplate t(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, 10, 10, 160, 100, "Notes", 8);
+    t.Item(0x81, "", kId, WS_TABSTOP | WS_BORDER | ES_MULTILINE | editStyle, 5, 5, 150, 60)
+        .Item(0x80, "OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 55, 75, 50, 14);
+    return t;
+}
 
 int gOkPresses = 0;
 INT_PTR CountOk(HWND, UINT msg, WPARAM wParam, LPARAM)
@@ -399,7 +359,7 @@ TEST_F(EditMultiLineTest, EnterInADialogGoesToTheDefaultButtonUnlessWantReturn)
         {0, true, "a\r\nb", 0}, // Ctrl+Enter always types a line break
     };
     for (const Case& c : cases) {
-        Template t(c.style);
+        ClassicDialogTemplate t = NotesTemplate(c.style);
         HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), parent_, CountOk, 0);
         ASSERT_NE(dlg, nullptr);
         HWND e = GetDlgItem(dlg, kId);
@@ -612,7 +572,7 @@ TEST_F(EditMultiLineTest, SingleLineAnswersTheLineMessagesAsOneLine)
 
 TEST_F(EditMultiLineTest, DialogWithEditAndScrollBarPaints)
 {
-    Template t(WS_VSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN);
+    ClassicDialogTemplate t = NotesTemplate(WS_VSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN);
     HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), parent_, CountOk, 0);
     ASSERT_NE(dlg, nullptr);
     HWND e = GetDlgItem(dlg, kId);

@@ -1,6 +1,7 @@
 // The non-client area: frames, client edges and captions drawn by
 // DefWindowProc, WM_NCPAINT's timing, the caption buttons and moving a
 // window by its caption.
+#include "ClassicDialogTemplate.h"
 #include "UserTestSupport.h"
 
 #include "plat/gdi.h"
@@ -50,24 +51,6 @@ void Save(HWND hwnd, const char* name)
 {
     if (const char* dir = std::getenv("ZK_PNG_DIR"))
         PlatSaveWindowPng(hwnd, (std::string(dir) + "/" + name).c_str());
-}
-
-// A dialog template in memory: a DLGTEMPLATE with no items.
-std::vector<WORD> DialogTemplate(DWORD style, const char* title)
-{
-    std::vector<WORD> t;
-    auto dword = [&](DWORD d) {
-        t.push_back(static_cast<WORD>(d));
-        t.push_back(static_cast<WORD>(d >> 16));
-    };
-    dword(style);
-    dword(0);
-    for (WORD w : {WORD{0}, WORD{10}, WORD{10}, WORD{160}, WORD{80}, WORD{0}, WORD{0}})
-        t.push_back(w);
-    for (const char* p = title; *p; ++p)
-        t.push_back(static_cast<unsigned char>(*p));
-    t.push_back(0);
-    return t;
 }
 
 class NonClientTest : public UserTest {
@@ -292,8 +275,9 @@ TEST_F(NonClientTest, TheCloseBoxClosesADialogWithCancel)
         }
         return msg == WM_INITDIALOG;
     };
-    std::vector<WORD> t = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, "Close me");
-    HWND dlg = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), nullptr, proc, 0);
+    ClassicDialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 10, 10, 160, 80,
+                            "Close me");
+    HWND dlg = CreateDialogIndirectParamA(nullptr, t.get(), nullptr, proc, 0);
     ASSERT_TRUE(dlg);
     PlatPumpMessages();
     RECT r;
