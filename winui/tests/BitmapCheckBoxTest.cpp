@@ -5,6 +5,7 @@
 #include "DrawTestSupport.h"
 #include "TempFolder.h"
 #include "WindowTestSupport.h"
+#include "WindowShot.h"
 
 #include <stdlib.h>
 
@@ -194,9 +195,7 @@ TEST_F(BitmapCheckBoxTest, PictureOfBothChecks)
         EXPECT_EQ(dc.GetPixel(50 + 1, 20 + 1) & 0xFFFFFF, RGB(60, 60, 60));
     }
     TempFolder folder;
-    EXPECT_TRUE(PlatSaveWindowPng(*mTop, folder.File("checks.png").c_str()));
-    if (const char* keep = getenv("ZK_KEEP_PNG"))
-        PlatSaveWindowPng(*mTop, (std::string(keep) + "/checks.png").c_str());
+    EXPECT_TRUE(SaveWindowShot(*mTop, folder, "checks.png"));
     other.DestroyWindow();
 }
 

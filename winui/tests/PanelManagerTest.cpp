@@ -8,6 +8,7 @@
 #include "DrawTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TempFolder.h"
+#include "WindowShot.h"
 
 #include <cstdlib>
 #include <memory>
@@ -285,9 +286,7 @@ TEST_F(DialogPanelManagerTest, PictureOfThreeSectionsWithTheMiddleOneOpen)
     EXPECT_LT(dots, 70);
 
     TempFolder folder;
-    EXPECT_TRUE(PlatSaveWindowPng(mDialog.GetSafeHwnd(), folder.File("panels.png").c_str()));
-    if (const char* keep = getenv("ZK_KEEP_PNG"))
-        PlatSaveWindowPng(mDialog.GetSafeHwnd(), (std::string(keep) + "/panels.png").c_str());
+    EXPECT_TRUE(SaveWindowShot(mDialog.GetSafeHwnd(), folder, "panels.png"));
     mManager.Reset();
 }
 

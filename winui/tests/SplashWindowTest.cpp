@@ -3,6 +3,7 @@
 #include "zkwinui/PlainFrame.h"
 
 #include "TempFolder.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,7 @@ TEST_F(SplashWindowTest, ShowsThePictureCentredOnTheDesktop)
     HDC dc = ::GetDC(splash);
     EXPECT_EQ(::GetPixel(dc, 16, 16) & 0xFFFFFF, RGB(220, 30, 30));
     ::ReleaseDC(splash, dc);
-    EXPECT_TRUE(PlatSaveWindowPng(splash, mFolder.File("splash.png").c_str()));
-    if (const char* keep = getenv("ZK_KEEP_PNG"))
-        PlatSaveWindowPng(splash, (std::string(keep) + "/splash.png").c_str());
+    EXPECT_TRUE(SaveWindowShot(splash, mFolder, "splash.png"));
     ::DestroyWindow(splash);
 }
 

@@ -3,6 +3,7 @@
 
 #include "TempFolder.h"
 #include "WindowTestSupport.h"
+#include "WindowShot.h"
 
 #include <cstdlib>
 #include <string>
@@ -131,11 +132,8 @@ TEST_F(WindowPickerTest, DrawsAFrameAndTheIconCentred)
     EXPECT_EQ(dc.GetPixel(27, 12) & 0xFFFFFF, RGB(0, 0, 0));   // the icon's ring
     EXPECT_EQ(dc.GetPixel(20, 10) & 0xFFFFFF, RGB(200, 20, 20)); // its cross
     TempFolder folder;
-    EXPECT_TRUE(PlatSaveWindowPng(mPicker, folder.File("picker.png").c_str()));
-    if (const char* keep = getenv("ZK_KEEP_PNG")) {
-        PlatSaveWindowPng(mPicker, (std::string(keep) + "/picker.png").c_str());
-        PlatSaveWindowPng(*mTop, (std::string(keep) + "/picker-top.png").c_str());
-    }
+    EXPECT_TRUE(SaveWindowShot(mPicker, folder, "picker.png"));
+    KeepWindowShot(*mTop, "picker-top.png");
 }
 
 TEST(WindowPickerCopiesTest, EachPickerOwnsItsIcon)

@@ -5,6 +5,7 @@
 #include "DrawTestSupport.h"
 #include "TempFolder.h"
 #include "WindowTestSupport.h"
+#include "WindowShot.h"
 
 #include <stdlib.h>
 
@@ -337,9 +338,7 @@ TEST_F(XpButtonTest, PictureOfTheFacesIconsAndText)
         x += 78;
     }
     TempFolder folder;
-    EXPECT_TRUE(PlatSaveWindowPng(*mTop, folder.File("xpbuttons.png").c_str()));
-    if (const char* keep = getenv("ZK_KEEP_PNG"))
-        PlatSaveWindowPng(*mTop, (std::string(keep) + "/xpbuttons.png").c_str());
+    EXPECT_TRUE(SaveWindowShot(*mTop, folder, "xpbuttons.png"));
 }
 
 } // namespace

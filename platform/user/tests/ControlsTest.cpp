@@ -6,6 +6,7 @@
 
 #include "TempFolder.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -575,9 +576,8 @@ TEST_F(ControlsTest, OneOfEachSavesAsPng)
     Paint();
 
     TempFolder temp("zkcontrols");
-    const char* keep = std::getenv("ZK_CONTROLS_PNG");
-    std::string path = keep ? std::string(keep) : temp.File("controls.png");
-    ASSERT_TRUE(PlatSaveWindowPng(parent_, path.c_str()));
+    std::string path = SaveWindowShotFile(parent_, temp, "controls.png", "ZK_CONTROLS_PNG");
+    ASSERT_FALSE(path.empty());
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 

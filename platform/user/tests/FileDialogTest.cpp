@@ -3,6 +3,7 @@
 #include "plat/user.h"
 
 #include "TempFolder.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -142,9 +143,7 @@ TEST_F(FileDialogTest, ListsSubfoldersFirstThenTheFilesOfTheFilterSortedWithoutC
         Choose(d, "*.T?T");
         afterTypedPattern = ListItems(d, lst1);
         UpdateWindow(d);
-        EXPECT_TRUE(PlatSaveWindowPng(d, dir_.File("open-dialog.png").c_str()));
-        if (const char* out = std::getenv("ZK_SHOT_DIR"))
-            PlatSaveWindowPng(d, (std::string(out) + "/open-dialog.png").c_str());
+        EXPECT_TRUE(SaveWindowShot(d, dir_, "open-dialog.png", "ZK_SHOT_DIR"));
         Cancel(d);
     };
     EXPECT_FALSE(GetOpenFileNameA(&ofn_));

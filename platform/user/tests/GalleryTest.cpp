@@ -7,6 +7,7 @@
 #include "DialogTemplate.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -142,9 +143,8 @@ TEST(GalleryTest, EveryControlIsMadeAndPaintedInOneDialog)
     }
 
     TempFolder temp("zkgallery");
-    const char* keep = std::getenv("ZK_GALLERY_PNG");
-    const std::string path = keep ? std::string(keep) : temp.File("gallery.png");
-    ASSERT_TRUE(PlatSaveWindowPng(dlg, path.c_str()));
+    const std::string path = SaveWindowShotFile(dlg, temp, "gallery.png", "ZK_GALLERY_PNG");
+    ASSERT_FALSE(path.empty());
     EXPECT_GT(std::filesystem::file_size(path), 0u);
     DestroyWindow(dlg);
     PlatPumpMessages();

@@ -5,6 +5,7 @@
 #include "plat/user/ipaddress.h"
 
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -278,8 +279,7 @@ TEST_F(IpAddressTest, PaintsFourFieldsBesideAReportList)
     SendMessageA(ip, IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 1, 44));
     UpdateWindow(dialog);
     PlatPumpMessages();
-    if (const char* out = std::getenv("ZK_SHOT_DIR"))
-        PlatSaveWindowPng(dialog, (std::string(out) + "/report-and-address.png").c_str());
+    KeepWindowShot(dialog, "report-and-address.png", "ZK_SHOT_DIR");
 
     PlatWindowSurface s{};
     ASSERT_TRUE(PlatGetWindowSurface(ip, &s));

@@ -6,6 +6,7 @@
 #include "plat/user/listbox.h"
 
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -245,8 +246,7 @@ TEST_F(ListBoxTest, PaintsSelectedItemHighlighted)
     SendMessageA(lb, LB_SETCURSEL, 1, 0);
     UpdateWindow(parent_);
     PlatPumpMessages();
-    if (const char* out = std::getenv("ZK_SHOT_DIR"))
-        PlatSaveWindowPng(parent_, (std::string(out) + "/listbox.png").c_str());
+    KeepWindowShot(parent_, "listbox.png", "ZK_SHOT_DIR");
     PlatWindowSurface s{};
     ASSERT_TRUE(PlatGetWindowSurface(lb, &s));
     int h = static_cast<int>(SendMessageA(lb, LB_GETITEMHEIGHT, 0, 0));

@@ -6,6 +6,7 @@
 #include "plat/user/listview.h"
 
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -843,8 +844,7 @@ TEST_F(ListViewTest, PaintsFullRowSelectionGridLinesAndCustomCellColours)
     SetFocus(lv);
     UpdateWindow(parent_);
     PlatPumpMessages();
-    if (const char* out = std::getenv("ZK_SHOT_DIR"))
-        PlatSaveWindowPng(parent_, (std::string(out) + "/listview.png").c_str());
+    KeepWindowShot(parent_, "listview.png", "ZK_SHOT_DIR");
     PlatWindowSurface s{};
     ASSERT_TRUE(PlatGetWindowSurface(lv, &s));
     auto pixel = [&](POINT p) {
@@ -1038,8 +1038,7 @@ TEST_F(ListViewTest, ImagesShowBeforeLabelsInSubItemsAndInTheHeader)
     SendMessageA(header, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&hd));
     UpdateWindow(parent_);
     PlatPumpMessages();
-    if (const char* out = std::getenv("ZK_SHOT_DIR"))
-        PlatSaveWindowPng(parent_, (std::string(out) + "/listview-images.png").c_str());
+    KeepWindowShot(parent_, "listview-images.png", "ZK_SHOT_DIR");
 
     auto pixelOf = [](HWND hwnd, POINT p) {
         PlatWindowSurface s{};

@@ -3,6 +3,7 @@
 // window by its caption.
 #include "ClassicDialogTemplate.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include "plat/gdi.h"
 
@@ -44,13 +45,6 @@ LRESULT NonClientHitAt(HWND hwnd, int x, int y)
     RECT r{};
     GetWindowRect(hwnd, &r);
     return SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
-}
-
-// Saves a picture for a look when ZK_PNG_DIR names a folder.
-void Save(HWND hwnd, const char* name)
-{
-    if (const char* dir = std::getenv("ZK_PNG_DIR"))
-        PlatSaveWindowPng(hwnd, (std::string(dir) + "/" + name).c_str());
 }
 
 class NonClientTest : public UserTest {
@@ -142,7 +136,7 @@ TEST_F(NonClientTest, TheCaptionShowsTheStateItsTextAndItsButtons)
     EXPECT_EQ(NonClientHitAt(w, 1, 40), HTBORDER);
     EXPECT_EQ(NonClientHitAt(w, 50, 50), HTCLIENT);
     EXPECT_GT(count(Fb(GetSysColor(COLOR_BTNTEXT)), 200 - 3 - 2 - 16, 200 - 5), 6) << "the cross";
-    Save(w, "caption-active.png");
+    KeepWindowShot(w, "caption-active.png", "ZK_PNG_DIR");
 
     // Deactivated: the inactive colours, repainted by WM_NCACTIVATE.
     HWND other = Top(300, 300, 50, 50);
@@ -150,7 +144,7 @@ TEST_F(NonClientTest, TheCaptionShowsTheStateItsTextAndItsButtons)
     EXPECT_EQ(WindowPixel(w, 3, barY), Fb(GetSysColor(COLOR_INACTIVECAPTION)));
     EXPECT_EQ(count(Fb(GetSysColor(COLOR_CAPTIONTEXT)), 3, 100), 0);
     EXPECT_GT(count(Fb(GetSysColor(COLOR_INACTIVECAPTIONTEXT)), 3, 100), 20);
-    Save(w, "caption-inactive.png");
+    KeepWindowShot(w, "caption-inactive.png", "ZK_PNG_DIR");
 
     // A new text is shown at once; a long one is cut to leave the buttons be.
     SetActiveWindow(w);
@@ -176,7 +170,7 @@ TEST_F(NonClientTest, AToolWindowHasTheSmallCaptionAndOnlyTheCloseBox)
     EXPECT_EQ(WindowPixel(w, 50, 3 + 15), Fb(GetSysColor(COLOR_3DFACE)));
     EXPECT_EQ(NonClientHitAt(w, 120 - 3 - 2 - 6, 3 + 7), HTCLOSE);
     EXPECT_EQ(NonClientHitAt(w, 120 - 3 - 2 - 13 - 2 - 6, 3 + 7), HTCAPTION) << "no maximize box";
-    Save(w, "toolwindow.png");
+    KeepWindowShot(w, "toolwindow.png", "ZK_PNG_DIR");
 }
 
 TEST_F(NonClientTest, ChildControlsGetTheirBorderAndClientEdge)
@@ -194,7 +188,7 @@ TEST_F(NonClientTest, ChildControlsGetTheirBorderAndClientEdge)
     EXPECT_EQ(WindowPixel(edit, 0, 11), Fb(GetSysColor(COLOR_3DSHADOW)));
     EXPECT_EQ(WindowPixel(edit, 1, 11), Fb(GetSysColor(COLOR_3DDKSHADOW)));
     EXPECT_EQ(WindowPixel(edit, 89, 11), Fb(GetSysColor(COLOR_3DHILIGHT)));
-    Save(top, "child-controls.png");
+    KeepWindowShot(top, "child-controls.png", "ZK_PNG_DIR");
 
     // The parent's background covers the children's frames: they are
     // painted again after it.
@@ -284,7 +278,7 @@ TEST_F(NonClientTest, TheCloseBoxClosesADialogWithCancel)
     GetWindowRect(dlg, &r);
     POINT close{r.right - 3 - 2 - 8, r.top + 3 + 9};
     ASSERT_EQ(SendMessageA(dlg, WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTCLOSE);
-    Save(dlg, "dialog.png");
+    KeepWindowShot(dlg, "dialog.png", "ZK_PNG_DIR");
 
     // Pressed and released elsewhere: nothing.
     PlatInputMouse(PLAT_MOUSE_DOWN, PLAT_BUTTON_LEFT, close.x, close.y, 0);
@@ -350,7 +344,7 @@ TEST_F(NonClientTest, TheCaptionButtonsSendTheirCommands)
     PlatDoubleClickWindow(w, 50, -10, PLAT_BUTTON_LEFT);
     PlatPumpMessages();
     EXPECT_TRUE(IsZoomed(w));
-    Save(w, "caption-maximized.png");
+    KeepWindowShot(w, "caption-maximized.png", "ZK_PNG_DIR");
     PlatDoubleClickWindow(w, 50, -10, PLAT_BUTTON_LEFT);
     PlatPumpMessages();
     EXPECT_FALSE(IsZoomed(w));

@@ -7,6 +7,7 @@
 #include "DialogTemplate.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -413,9 +414,8 @@ TEST_F(TooltipTest, TipIsDrawnOnTheInfoColourInABlackFrame)
     EXPECT_GT(inked, 20);
 
     TempFolder temp("zktooltip");
-    const char* keep = std::getenv("ZK_TOOLTIP_PNG");
-    std::string path = keep ? std::string(keep) : temp.File("tooltip.png");
-    ASSERT_TRUE(PlatSaveWindowPng(tip_, path.c_str()));
+    std::string path = SaveWindowShotFile(tip_, temp, "tooltip.png", "ZK_TOOLTIP_PNG");
+    ASSERT_FALSE(path.empty());
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
