@@ -4,6 +4,7 @@
 #include "plat/user.h"
 
 #include "TempFolder.h"
+#include "ListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -50,30 +51,6 @@ int Callback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data)
         return calls->validateAnswer;
     }
     return 0;
-}
-
-std::vector<std::string> ListItems(HWND dialog)
-{
-    std::vector<std::string> out;
-    HWND list = GetDlgItem(dialog, PLAT_BROWSE_LIST);
-    int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        char text[512] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        out.push_back(text);
-    }
-    return out;
-}
-
-std::string Selected(HWND dialog)
-{
-    HWND list = GetDlgItem(dialog, PLAT_BROWSE_LIST);
-    int sel = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-    if (sel < 0)
-        return "";
-    char text[512] = {};
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text));
-    return text;
 }
 
 std::string ItemText(HWND dialog, int id)
@@ -140,8 +117,8 @@ TEST_F(BrowseFolderTest, CallbackPreselectsAFolderThatOkAnswers)
     std::vector<std::string> items;
     gScript = [&](HWND d) {
         lookIn = ItemText(d, PLAT_BROWSE_FOLDER);
-        items = ListItems(d);
-        selected = Selected(d);
+        items = ListBoxTexts(GetDlgItem(d, PLAT_BROWSE_LIST));
+        selected = ListBoxSelection(GetDlgItem(d, PLAT_BROWSE_LIST));
         title = ItemText(d, PLAT_BROWSE_TITLE);
         UpdateWindow(d);
         EXPECT_TRUE(PlatSaveWindowPng(d, dir_.File("browse.png").c_str()));
@@ -172,7 +149,7 @@ TEST_F(BrowseFolderTest, ListEntriesChooseAndOpenFolders)
         PIDLIST_ABSOLUTE c = ILCreateFromPathA((root_ + "/c").c_str());
         byList = static_cast<BOOL>(SendMessageA(d, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(c)));
         ILFree(c);
-        chosenByList = Selected(d);
+        chosenByList = ListBoxSelection(GetDlgItem(d, PLAT_BROWSE_LIST));
         refused = static_cast<BOOL>(SendMessageA(d, BFFM_SETSELECTIONA, TRUE,
                                                  reinterpret_cast<LPARAM>((root_ + "/file.txt").c_str())));
         HWND list = GetDlgItem(d, PLAT_BROWSE_LIST);
@@ -180,7 +157,7 @@ TEST_F(BrowseFolderTest, ListEntriesChooseAndOpenFolders)
         int row = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
         PlatDoubleClickWindow(list, 5, row + row / 2, 0);
         PlatPumpMessages();
-        inA = ListItems(d);
+        inA = ListBoxTexts(GetDlgItem(d, PLAT_BROWSE_LIST));
         // ".." chosen, then OK: the parent of "a".
         PlatClickWindow(list, 5, row / 2, 0);
         PlatPumpMessages();
@@ -224,10 +201,10 @@ TEST_F(BrowseFolderTest, NewFolderIsMadeInTheSelectionAndChosen)
     std::string second;
     gScript = [&](HWND d) {
         Press(d, PLAT_BROWSE_NEWFOLDER);
-        EXPECT_EQ(Selected(d), "New Folder");
+        EXPECT_EQ(ListBoxSelection(GetDlgItem(d, PLAT_BROWSE_LIST)), "New Folder");
         SendMessageA(d, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>((root_ + "/c").c_str()));
         Press(d, PLAT_BROWSE_NEWFOLDER);
-        second = Selected(d);
+        second = ListBoxSelection(GetDlgItem(d, PLAT_BROWSE_LIST));
         Press(d, IDOK);
     };
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&info_);

@@ -9,6 +9,7 @@
 #include "plat/user/edit.h"
 
 #include "UserTestSupport.h"
+#include "ListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,6 @@ protected:
     {
         for (const char* t : texts)
             Add(cb, t);
-    }
-
-    static std::string Item(HWND cb, int i)
-    {
-        LRESULT len = SendMessageA(cb, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-        if (len < 0)
-            return "<err>";
-        std::string s(static_cast<size_t>(len) + 1, '\0');
-        SendMessageA(cb, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-        s.resize(static_cast<size_t>(len));
-        return s;
     }
 
     static std::string Text(HWND hwnd)
@@ -166,7 +156,7 @@ TEST_F(ComboBoxTest, SortedInsertionIgnoresCaseAndItemDataIsPointerWide)
     EXPECT_EQ(SendMessageA(cb, CB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("far")), CB_ERR);
     std::vector<std::string> got;
     for (int i = 0; i < SendMessageA(cb, CB_GETCOUNT, 0, 0); ++i)
-        got.push_back(Item(cb, i));
+        got.push_back(ComboBoxText(cb, i));
     EXPECT_EQ(got, (std::vector<std::string>{"Apple", "zz", "apple", "banana", "pear", "Zucchini", "end"}));
 
     static int anchor;
@@ -733,7 +723,7 @@ TEST_F(OwnerDrawnComboTest, WithStringsTheItemsKeepTheirTextAndData)
     HWND cb = Combo(CBS_DROPDOWN | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | CBS_SORT);
     AddAll(cb, {"b", "a"});
     EXPECT_TRUE(compared_.empty()); // strings sort themselves
-    EXPECT_EQ(Item(cb, 0), "a");
+    EXPECT_EQ(ComboBoxText(cb, 0), "a");
     SendMessageA(cb, CB_SETITEMDATA, 0, 77);
     drawn_.clear();
     SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);

@@ -3,6 +3,7 @@
 #include "plat/user.h"
 
 #include "TempFolder.h"
+#include "ListTexts.h"
 #include "WindowShot.h"
 
 #include <gtest/gtest.h>
@@ -37,32 +38,6 @@ std::string ItemText(HWND dialog, int id)
     char text[1024] = {};
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
-}
-
-std::vector<std::string> ListItems(HWND dialog, int id)
-{
-    std::vector<std::string> out;
-    HWND list = GetDlgItem(dialog, id);
-    int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        char text[512] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        out.push_back(text);
-    }
-    return out;
-}
-
-std::vector<std::string> ComboItems(HWND dialog, int id)
-{
-    std::vector<std::string> out;
-    HWND combo = GetDlgItem(dialog, id);
-    int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        char text[512] = {};
-        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        out.push_back(text);
-    }
-    return out;
 }
 
 // Puts a name in the name field and presses OK, at once.
@@ -132,16 +107,16 @@ TEST_F(FileDialogTest, ListsSubfoldersFirstThenTheFilesOfTheFilterSortedWithoutC
     std::string lookIn;
     gScript = [&](HWND d) {
         lookIn = ItemText(d, edt2);
-        shown = ListItems(d, lst1);
-        EXPECT_EQ(ComboItems(d, cmb1), (std::vector<std::string>{"Audio", "Text (*.txt)", "All Files"}));
+        shown = ListBoxTexts(GetDlgItem(d, lst1));
+        EXPECT_EQ(ComboBoxTexts(GetDlgItem(d, cmb1)), (std::vector<std::string>{"Audio", "Text (*.txt)", "All Files"}));
         EXPECT_EQ(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0), 0);
         // The user picks the second filter with the keyboard.
         SetFocus(GetDlgItem(d, cmb1));
         PlatPressKey(VK_DOWN);
         PlatPumpMessages();
-        afterFilter = ListItems(d, lst1);
+        afterFilter = ListBoxTexts(GetDlgItem(d, lst1));
         Choose(d, "*.T?T");
-        afterTypedPattern = ListItems(d, lst1);
+        afterTypedPattern = ListBoxTexts(GetDlgItem(d, lst1));
         UpdateWindow(d);
         EXPECT_TRUE(SaveWindowShot(d, dir_, "open-dialog.png", "ZK_SHOT_DIR"));
         Cancel(d);
@@ -336,7 +311,7 @@ TEST_F(FileDialogTest, FoldersOpenByNameByDoubleClickAndUp)
     gScript = [&](HWND d) {
         Choose(d, "Sub");
         inSub = ItemText(d, edt2);
-        listedInSub = ListItems(d, lst1).empty() ? "" : ListItems(d, lst1)[0];
+        listedInSub = ListBoxTexts(GetDlgItem(d, lst1)).empty() ? "" : ListBoxTexts(GetDlgItem(d, lst1))[0];
         EXPECT_EQ(ItemText(d, edt1), "");
         SendDlgItemMessageA(d, psh1, BM_CLICK, 0, 0);
         afterUp = ItemText(d, edt2);

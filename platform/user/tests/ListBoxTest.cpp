@@ -6,6 +6,7 @@
 #include "plat/user/listbox.h"
 
 #include "UserTestSupport.h"
+#include "ListTexts.h"
 #include "WindowShot.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,6 @@ protected:
         return SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
 
-    static std::string Text(HWND lb, int i)
-    {
-        LRESULT len = SendMessageA(lb, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        if (len < 0)
-            return "<err>";
-        std::string s(static_cast<size_t>(len) + 1, '\0');
-        SendMessageA(lb, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-        s.resize(static_cast<size_t>(len));
-        return s;
-    }
-
     std::vector<WORD> Commands(HWND from)
     {
         std::vector<WORD> codes;
@@ -83,11 +73,11 @@ TEST_F(ListBoxTest, SortedInsertionIgnoresAsciiCaseAndInsertKeepsPlace)
     std::vector<std::string> want = {"Apple", "zz", "banana", "pear", "Zucchini", "end"};
     ASSERT_EQ(SendMessageA(lb, LB_GETCOUNT, 0, 0), 6);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Text(lb, i), want[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(ListBoxText(lb, i), want[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(SendMessageA(lb, LB_GETTEXTLEN, 6, 0), LB_ERR);
 
     EXPECT_EQ(SendMessageA(lb, LB_DELETESTRING, 1, 0), 5);
-    EXPECT_EQ(Text(lb, 1), "banana");
+    EXPECT_EQ(ListBoxText(lb, 1), "banana");
     EXPECT_EQ(SendMessageA(lb, LB_DELETESTRING, 5, 0), LB_ERR);
     EXPECT_EQ(SendMessageA(lb, LB_RESETCONTENT, 0, 0), 0);
     EXPECT_EQ(SendMessageA(lb, LB_GETCOUNT, 0, 0), 0);
