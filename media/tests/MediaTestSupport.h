@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #include "zkbase/Broadcaster.h"
 #include "zkbase/PersistStorage.h"
@@ -47,20 +48,6 @@ public:
     std::vector<SHeard> mHeard;
 };
 
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream file(path);
-    file << text;
-}
 
 // The bytes of an object saved into a memory stream.
 template <class T>

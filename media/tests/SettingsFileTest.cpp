@@ -7,8 +7,6 @@
 
 #include <map>
 
-using zkmediatest::ReadWholeFile;
-using zkmediatest::WriteWholeFile;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,16 +25,3 @@ private:
     TempFolder mFolder;
 };
 
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream file(path);
-    file << text;
-}
