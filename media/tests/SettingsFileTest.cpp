@@ -7,7 +7,6 @@
 
 #include <map>
 
-
 namespace {
 
 // The settings file of a new recording document whose objects were made

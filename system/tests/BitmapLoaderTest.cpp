@@ -242,7 +242,7 @@ TEST_F(BitmapLoaderTest, DamagedOrUnknownFilesAreRefused)
     }
     CBitmapLoader loader;
     EXPECT_FALSE(loader.Load((mFolder / "missing.bmp").c_str()));
-    EXPECT_FALSE(loader.Load(mFolder.Path().c_str()));  // a folder
+    EXPECT_FALSE(loader.Load(mFolder.Dir().c_str()));  // a folder
 }
 
 TEST_F(BitmapLoaderTest, PackedDibsOfResourcesDecodeWithoutAFileHeader)

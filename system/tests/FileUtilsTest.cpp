@@ -91,7 +91,7 @@ TEST(FileUtilsTest, FileExist)
     TempFolder folder;
     folder.Write("here.txt", "x");
     EXPECT_TRUE(UFileUtils::FileExist((folder / "here.txt").c_str()));
-    EXPECT_TRUE(UFileUtils::FileExist(folder.Path().c_str()));
+    EXPECT_TRUE(UFileUtils::FileExist(folder.Dir().c_str()));
     EXPECT_FALSE(UFileUtils::FileExist((folder / "missing.txt").c_str()));
     EXPECT_FALSE(UFileUtils::FileExist((folder / "missing/inner.txt").c_str()));
     EXPECT_FALSE(UFileUtils::FileExist(nullptr));

@@ -18,8 +18,8 @@ class RegistryUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(mFolder.Path().empty());
-        setenv("ZK_REGISTRY_ROOT", mFolder.Path().c_str(), 1);
+        ASSERT_FALSE(mFolder.Dir().empty());
+        setenv("ZK_REGISTRY_ROOT", mFolder.Dir().c_str(), 1);
     }
 
     static void SetValue(HKEY root, const char* key, const char* name, DWORD type, const void* data, DWORD size)

@@ -31,7 +31,7 @@ TEST(VersionTest, NoVersionRecordGivesZeros)
     TempFolder folder;
     folder.Write("plain.txt", "no version record here");
     folder.Write("fake.so", std::string("\x7f" "ELF", 4) + std::string(200, '\xff'));
-    const std::string paths[] = {folder / "plain.txt", folder / "fake.so", folder / "missing.so", folder.Path()};
+    const std::string paths[] = {folder / "plain.txt", folder / "fake.so", folder / "missing.so", folder.Dir()};
     for (const std::string& path : paths) {
         CVersion version(path.c_str());
         EXPECT_STREQ(version.GetVersionText(), "0.0.0.0") << path;

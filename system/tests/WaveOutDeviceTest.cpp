@@ -25,7 +25,7 @@ class WaveOutDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(mFolder.Path().empty());
+        ASSERT_FALSE(mFolder.Dir().empty());
         mFolder.Write("asound.conf", "pcm.default {\n type file\n slave { pcm { type null } }\n file \"" +
                                          (mFolder / "played.raw") + "\"\n format \"raw\"\n}\n");
         setenv("ALSA_CONFIG_PATH", (mFolder / "asound.conf").c_str(), 1);

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -27,6 +29,21 @@ public:
     // The folder with a trailing '/'.
     std::string Path() const { return mPath + "/"; }
     std::string File(const std::string& name) const { return Path() + name; }
+    std::string operator/(const std::string& name) const { return File(name); }
+    // The folder without a trailing '/'; empty when it could not be made.
+    const std::string& Dir() const { return mPath; }
+
+    // A file of the folder, written and read as bytes.
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(File(name), std::ios::binary);
+        out << bytes;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(File(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
 private:
     std::string mPath;
