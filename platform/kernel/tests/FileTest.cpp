@@ -1,6 +1,7 @@
 #include "plat/kernel.h"
 
-#include "TempDir.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
     {
         return CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
     }
-    TempDir dir;
+    TempFolder dir;
 };
 
 struct DispositionCase {
@@ -49,7 +50,7 @@ TEST_F(FileTest, DispositionsCreateTruncateOrRefuse)
         std::string path = dir / "file";
         unlink(path.c_str());
         if (c.exists)
-            TempDir::Write(path, "old");
+            WriteWholeFile(path, "old");
         SetLastError(12345);
         HANDLE h = Open(path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
@@ -58,7 +59,7 @@ TEST_F(FileTest, DispositionsCreateTruncateOrRefuse)
             EXPECT_TRUE(CloseHandle(h));
         }
         if (c.contents)
-            EXPECT_EQ(TempDir::Read(path), c.contents);
+            EXPECT_EQ(ReadWholeFile(path), c.contents);
         else
             EXPECT_NE(access(path.c_str(), F_OK), 0);
     }
@@ -95,7 +96,7 @@ TEST_F(FileTest, ShareModesRefuseConflictingOpens)
         {"query only never conflicts", R | W, 0, 0, SR | SW, true},
     };
     std::string path = dir / "shared";
-    TempDir::Write(path, "x");
+    WriteWholeFile(path, "x");
     for (const ShareCase& c : cases) {
         SCOPED_TRACE(c.name);
         HANDLE first = Open(path, c.firstAccess, c.firstShare, OPEN_EXISTING);
@@ -116,7 +117,7 @@ TEST_F(FileTest, ShareModesRefuseConflictingOpens)
     EXPECT_FALSE(DeleteFileA(path.c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
     CloseHandle(again);
-    EXPECT_EQ(TempDir::Read(path), "x");
+    EXPECT_EQ(ReadWholeFile(path), "x");
     EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
@@ -224,7 +225,7 @@ std::vector<std::string> List(const std::string& pattern, DWORD* error = nullptr
 TEST_F(FileTest, ListingsAreSortedWithDotsFirst)
 {
     for (const char* name : {"b", "A.TXT", "c.txt", "B2", ".hidden", "_x", "a"})
-        TempDir::Write(dir / name, "1234");
+        WriteWholeFile(dir / name, "1234");
     ASSERT_TRUE(CreateDirectoryA((dir / "Sub").c_str(), nullptr));
     DWORD error = 0;
     EXPECT_EQ(List(dir / "*", &error),
@@ -257,17 +258,17 @@ TEST_F(FileTest, ListingsAreSortedWithDotsFirst)
 TEST_F(FileTest, MoveCopyDeleteAndFolders)
 {
     std::string a = dir / "a", b = dir / "b", c = dir / "c";
-    TempDir::Write(a, "first");
-    TempDir::Write(b, "second");
+    WriteWholeFile(a, "first");
+    WriteWholeFile(b, "second");
     EXPECT_FALSE(MoveFileA(a.c_str(), b.c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
     EXPECT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(TempDir::Read(b), "first");
+    EXPECT_EQ(ReadWholeFile(b), "first");
     EXPECT_FALSE(CopyFileA(b.c_str(), b.c_str(), TRUE));
     EXPECT_TRUE(CopyFileA(b.c_str(), c.c_str(), TRUE));
     EXPECT_FALSE(CopyFileA(b.c_str(), c.c_str(), TRUE));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
-    EXPECT_EQ(TempDir::Read(c), "first");
+    EXPECT_EQ(ReadWholeFile(c), "first");
     EXPECT_FALSE(CopyFileA(a.c_str(), c.c_str(), FALSE));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(DeleteFileA(c.c_str()));
@@ -285,7 +286,7 @@ TEST_F(FileTest, MoveCopyDeleteAndFolders)
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
     EXPECT_EQ(CreateFileA(sub.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
-    TempDir::Write(sub + "/f", "");
+    WriteWholeFile(sub + "/f", "");
     EXPECT_FALSE(RemoveDirectoryA(sub.c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIR_NOT_EMPTY);
 
@@ -299,11 +300,11 @@ TEST_F(FileTest, CurrentAndFullPaths)
 {
     char saved[4096];
     ASSERT_GT(GetCurrentDirectoryA(sizeof saved, saved), 0u);
-    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Dir().c_str()));
     char buffer[4096];
     DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
     char real[4096];
-    ASSERT_NE(realpath(dir.Path().c_str(), real), nullptr);
+    ASSERT_NE(realpath(dir.Dir().c_str(), real), nullptr);
     EXPECT_STREQ(buffer, real);
     EXPECT_EQ(length, strlen(real));
     EXPECT_EQ(GetCurrentDirectoryA(3, buffer), length + 1) << "too small: the size needed, with its NUL";

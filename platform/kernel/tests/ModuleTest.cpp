@@ -1,6 +1,7 @@
 #include "plat/kernel.h"
 
-#include "TempDir.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ TEST(ModuleTest, WindowsNamesLoadSharedObjectsFromTheProgramDirectory)
 
     EXPECT_EQ(LoadLibraryA("NotThere.dll"), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
-    TempDir dir;
-    TempDir::Write(dir / "libbroken.so", "not an object");
+    TempFolder dir;
+    WriteWholeFile(dir / "libbroken.so", "not an object");
     EXPECT_EQ(LoadLibraryA((dir / "Broken.dll").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_EXE_FORMAT);
     EXPECT_EQ(GetModuleHandleA("NotThere.dll"), nullptr);
@@ -168,8 +169,8 @@ TEST(ModuleTest, ModuleFilesCarryTheirVersionRecords)
     std::vector<char> small(16);
     EXPECT_FALSE(GetFileVersionInfoA((ProgramDirectory() + "/libplatktestmod.so").c_str(), 0, 16, small.data()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
-    TempDir dir;
-    TempDir::Write(dir / "plain.txt", "no record here");
+    TempFolder dir;
+    WriteWholeFile(dir / "plain.txt", "no record here");
     EXPECT_EQ(GetFileVersionInfoSizeA((dir / "plain.txt").c_str(), nullptr), 0u);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_TYPE_NOT_FOUND);
     EXPECT_EQ(GetFileVersionInfoSizeA((dir / "missing.so").c_str(), nullptr), 0u);

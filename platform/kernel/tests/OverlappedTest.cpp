@@ -1,6 +1,7 @@
 #include "plat/kernel.h"
 
-#include "TempDir.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
         ov.hEvent = &seen;
         return ov;
     }
-    TempDir dir;
+    TempFolder dir;
     Completions seen;
 };
 
@@ -87,7 +88,7 @@ TEST_F(OverlappedTest, CompletionsRunOnTheProducersThreadInItsAlertableWaits)
     }
     CloseHandle(never);
     CloseHandle(file);
-    EXPECT_EQ(TempDir::Read(dir / "out"), "first second third");
+    EXPECT_EQ(ReadWholeFile(dir / "out"), "first second third");
 }
 
 TEST_F(OverlappedTest, OffsetsPastFourGigabytesDoNotWrap)
@@ -146,7 +147,7 @@ TEST_F(OverlappedTest, FailuresReachTheRoutineAndClosingWaitsForPendingWrites)
     EXPECT_TRUE(CloseHandle(file));
     Collect(seen, data.size());
     EXPECT_EQ(seen.entries.size(), data.size());
-    EXPECT_EQ(TempDir::Read(dir / "closed").size(), data.size() * 65536);
+    EXPECT_EQ(ReadWholeFile(dir / "closed").size(), data.size() * 65536);
 }
 
 } // namespace

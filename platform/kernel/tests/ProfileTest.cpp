@@ -1,7 +1,8 @@
 #include "plat/kernel.h"
 
 #include "Spawn.h"
-#include "TempDir.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,13 @@ protected:
         DWORD n = GetPrivateProfileStringA(section, key, fallback, buffer.data(), size, ini.c_str());
         return buffer.substr(0, n);
     }
-    TempDir dir;
+    TempFolder dir;
     std::string ini = dir / "settings.ini";
 };
 
 TEST_F(ProfileTest, ReadsWithoutRegardToCaseBlanksOrQuotes)
 {
-    TempDir::Write(ini,
+    WriteWholeFile(ini,
                    "top=ignored\n"
                    "[Settings]\r\n"
                    "  Name  =  take one  \r\n"
@@ -65,7 +66,7 @@ TEST_F(ProfileTest, ReadsWithoutRegardToCaseBlanksOrQuotes)
 
 TEST_F(ProfileTest, ResultsAreCutToTheBuffer)
 {
-    TempDir::Write(ini, "[S]\nv=abcdef\n[one]\n[two]\n");
+    WriteWholeFile(ini, "[S]\nv=abcdef\n[one]\n[two]\n");
     struct Case {
         DWORD size;
         DWORD answer;
@@ -129,26 +130,26 @@ TEST_F(ProfileTest, WritesCreateReplaceAndDelete)
     EXPECT_NE(access(missing.c_str(), F_OK), 0) << "deleting creates nothing";
 
     ASSERT_TRUE(WritePrivateProfileStringA("Settings", "0", "1", ini.c_str()));
-    EXPECT_EQ(TempDir::Read(ini), "[Settings]\n0=1\n");
-    TempDir::Write(ini, "; kept\n[Settings]\nFirst = 1\nSecond=2\n\n[Link]\nA=x\n");
+    EXPECT_EQ(ReadWholeFile(ini), "[Settings]\n0=1\n");
+    WriteWholeFile(ini, "; kept\n[Settings]\nFirst = 1\nSecond=2\n\n[Link]\nA=x\n");
     ASSERT_TRUE(WritePrivateProfileStringA("settings", "first", "one", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Settings", "Third", "3", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Link", "B", "y", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("New", "K", "v", ini.c_str()));
-    EXPECT_EQ(TempDir::Read(ini),
+    EXPECT_EQ(ReadWholeFile(ini),
               "; kept\n[Settings]\nFirst=one\nSecond=2\nThird=3\n\n[Link]\nA=x\nB=y\n[New]\nK=v\n");
     ASSERT_TRUE(WritePrivateProfileStringA("SETTINGS", "second", nullptr, ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("link", nullptr, nullptr, ini.c_str()));
-    EXPECT_EQ(TempDir::Read(ini), "; kept\n[Settings]\nFirst=one\nThird=3\n\n[New]\nK=v\n");
+    EXPECT_EQ(ReadWholeFile(ini), "; kept\n[Settings]\nFirst=one\nThird=3\n\n[New]\nK=v\n");
 
     ASSERT_TRUE(WritePrivateProfileSectionA("New", std::string("a=1\0b=2\0", 9).c_str(), ini.c_str()));
     EXPECT_EQ(Get("New", "b"), "2");
     EXPECT_EQ(Get("New", "K", "gone"), "gone");
 
     // CRLF files stay CRLF.
-    TempDir::Write(ini, "[S]\r\na=1\r\n");
+    WriteWholeFile(ini, "[S]\r\na=1\r\n");
     ASSERT_TRUE(WritePrivateProfileStringA("S", "b", "2", ini.c_str()));
-    EXPECT_EQ(TempDir::Read(ini), "[S]\r\na=1\r\nb=2\r\n");
+    EXPECT_EQ(ReadWholeFile(ini), "[S]\r\na=1\r\nb=2\r\n");
 
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", (dir / "no/folder.ini").c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);

@@ -1,7 +1,8 @@
 #include "plat/kernel.h"
 
 #include "Spawn.h"
-#include "TempDir.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("ZK_REGISTRY_ROOT", dir.Path().c_str(), 1); }
+    void SetUp() override { setenv("ZK_REGISTRY_ROOT", dir.Dir().c_str(), 1); }
     void TearDown() override { unsetenv("ZK_REGISTRY_ROOT"); }
 
     HKEY Create(HKEY parent, const char* path, DWORD* disposition = nullptr, REGSAM sam = KEY_ALL_ACCESS)
@@ -37,7 +38,7 @@ protected:
             return "<missing>";
         return type == REG_SZ ? std::string(buffer) : "<not text>";
     }
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(RegistryTest, KeysAreCreatedOpenedAndFoundWithoutRegardToCase)
@@ -212,8 +213,8 @@ TEST_F(RegistryTest, TheEnvironmentMovesTheStoreAndADamagedStoreIsKept)
     RegCloseKey(key);
     EXPECT_EQ(access((dir / "HKEY_CURRENT_USER.reg").c_str(), F_OK), 0);
 
-    TempDir other;
-    setenv("ZK_REGISTRY_ROOT", other.Path().c_str(), 1);
+    TempFolder other;
+    setenv("ZK_REGISTRY_ROOT", other.Dir().c_str(), 1);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Here", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 
     // A root that does not exist yet is made on the first change.
@@ -221,14 +222,14 @@ TEST_F(RegistryTest, TheEnvironmentMovesTheStoreAndADamagedStoreIsKept)
     key = Create(HKEY_CURRENT_USER, "Software\\Nested");
     RegCloseKey(key);
     EXPECT_EQ(access((other / "nested/registry/HKEY_CURRENT_USER.reg").c_str(), F_OK), 0);
-    setenv("ZK_REGISTRY_ROOT", other.Path().c_str(), 1);
+    setenv("ZK_REGISTRY_ROOT", other.Dir().c_str(), 1);
 
-    TempDir::Write(other / "HKEY_CURRENT_USER.reg", "garbage\n[Software\\Here]\n");
+    WriteWholeFile(other / "HKEY_CURRENT_USER.reg", "garbage\n[Software\\Here]\n");
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_BADDB);
     EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                               nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(TempDir::Read(other / "HKEY_CURRENT_USER.reg"), "garbage\n[Software\\Here]\n") << "not overwritten";
+    EXPECT_EQ(ReadWholeFile(other / "HKEY_CURRENT_USER.reg"), "garbage\n[Software\\Here]\n") << "not overwritten";
 }
 
 } // namespace
