@@ -8,20 +8,14 @@
 
 #include "plat/afx.h"
 
+#include "TempFolder.h"
+
 namespace {
 
 class CFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/afxfileXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::string Path(const char* name) const { return m_dir + "/" + name; }
+    void SetUp() override { ASSERT_FALSE(m_dir.Dir().empty()); }
+    std::string Path(const char* name) const { return m_dir.File(name); }
 
     static std::string ReadAll(const std::string& path) {
         CFile f;
@@ -33,7 +27,7 @@ protected:
         return text;
     }
 
-    std::string m_dir;
+    TempFolder m_dir{"afxfile"};
 };
 
 TEST_F(CFileTest, WriteSeekReadRoundTrip) {

@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "UserTestSupport.h"
 
 #include <algorithm>
@@ -333,11 +334,11 @@ TEST_F(PaintTest, AWindowIsSavedAsAPngOfItsOwnPixels)
             p[2] = 0xC8;                      // red
             p[3] = 0;
         }
-    char dir[] = "/tmp/zkpngXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/child.png";
+    TempFolder dir("zkpng");
+    ASSERT_FALSE(dir.Dir().empty());
+    std::string path = dir.File("child.png");
     ASSERT_TRUE(PlatSaveWindowPng(child, path.c_str()));
-    EXPECT_FALSE(PlatSaveWindowPng(child, (std::string(dir) + "/no/such/folder.png").c_str()));
+    EXPECT_FALSE(PlatSaveWindowPng(child, dir.File("no/such/folder.png").c_str()));
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -352,8 +353,6 @@ TEST_F(PaintTest, AWindowIsSavedAsAPngOfItsOwnPixels)
     EXPECT_EQ(px[1], 120);
     EXPECT_EQ(px[2], 150);
     EXPECT_EQ(px[3], 0xFF);
-    unlink(path.c_str());
-    rmdir(dir);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Window DCs end to end: windows painted with the graphics library, pixels
 // read back from their framebuffers.
+#include "TempFolder.h"
 #include "UserTestSupport.h"
 
 #include "plat/gdi.h"
@@ -165,9 +166,9 @@ TEST_F(WindowDcTest, PaintingDrawsIntoTheFramebufferAroundTheChild)
     InvalidateRect(top, nullptr, TRUE);
     InvalidateRect(child, nullptr, TRUE);
     PlatPumpMessages();
-    char dir[] = "/tmp/zkwindcXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/painted.png";
+    TempFolder dir("zkwindc");
+    ASSERT_FALSE(dir.Dir().empty());
+    std::string path = dir.File("painted.png");
     ASSERT_TRUE(PlatSaveWindowPng(top, path.c_str()));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -185,8 +186,6 @@ TEST_F(WindowDcTest, PaintingDrawsIntoTheFramebufferAroundTheChild)
     EXPECT_EQ(at(55, 5), kBlue);
     if (const char* keep = std::getenv("ZK_KEEP_PNG"))
         rename(path.c_str(), keep);
-    unlink(path.c_str());
-    rmdir(dir);
 #endif
 }
 
