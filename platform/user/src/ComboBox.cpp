@@ -930,14 +930,7 @@ LRESULT ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer)
 {
-    if (size == 0 || !buffer)
-        return 0;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(reinterpret_cast<char*>(buffer), text.data(), n);
-    reinterpret_cast<char*>(buffer)[n] = '\0';
-    return static_cast<LRESULT>(n);
+    return static_cast<LRESULT>(CopyUtf8(text, reinterpret_cast<char*>(buffer), static_cast<size_t>(size)));
 }
 
 LRESULT Insert(HWND combo, ComboState& s, int index, LPARAM lParam, bool sorted)

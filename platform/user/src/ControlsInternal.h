@@ -7,7 +7,9 @@
 #include "plat/user.h"
 #include "plat/user/controls.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 namespace platctl {
@@ -118,6 +120,36 @@ inline int CompareNoCase(std::string_view a, std::string_view b)
 inline bool PrefixNoCase(std::string_view text, std::string_view prefix)
 {
     return prefix.size() <= text.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+// The longest prefix of at most n bytes that does not split a UTF-8
+// character.
+inline size_t Utf8Cut(const std::string& text, size_t n)
+{
+    if (n >= text.size())
+        return text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+// Copies `text` into a buffer of `size` bytes, ending it with a NUL and
+// never splitting a UTF-8 character; answers the bytes copied.
+inline size_t CopyUtf8(const std::string& text, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return 0;
+    size_t n = Utf8Cut(text, size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+// The same for a size a record gives as an int: nothing for size <= 0.
+inline void CopyUtf8(const std::string& text, char* out, int size)
+{
+    if (size > 0)
+        CopyUtf8(text, out, static_cast<size_t>(size));
 }
 
 // The font a control draws with: the one given by WM_SETFONT, else the

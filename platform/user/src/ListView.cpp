@@ -327,11 +327,8 @@ int CellImage(HWND hwnd, int i, int sub)
 
 void CopyOut(const std::string& text, LPSTR buffer, int size)
 {
-    if (!buffer || size <= 0 || buffer == LPSTR_TEXTCALLBACKA)
-        return;
-    size_t n = Utf8Cut(text, static_cast<size_t>(size - 1));
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
+    if (buffer != LPSTR_TEXTCALLBACKA)
+        CopyUtf8(text, buffer, size);
 }
 
 // States.

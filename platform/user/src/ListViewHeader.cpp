@@ -104,16 +104,6 @@ UINT HitTest(HWND hwnd, const HeaderState& s, POINT pt, int* item)
     return HHT_NOWHERE;
 }
 
-void CopyOut(const std::string& text, LPSTR buffer, int size)
-{
-    if (!buffer || size <= 0)
-        return;
-    size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
-    n = Utf8Cut(text, n);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-}
-
 void Store(HeaderItem& item, const HDITEMA& from)
 {
     if (from.mask & HDI_WIDTH)
@@ -137,7 +127,7 @@ void Load(const HeaderItem& item, HDITEMA& to)
     if (to.mask & HDI_WIDTH)
         to.cxy = item.cxy;
     if (to.mask & HDI_TEXT)
-        CopyOut(item.text, to.pszText, to.cchTextMax);
+        CopyUtf8(item.text, to.pszText, to.cchTextMax);
     if (to.mask & HDI_FORMAT)
         to.fmt = item.fmt;
     if (to.mask & HDI_LPARAM)

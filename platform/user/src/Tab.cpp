@@ -163,17 +163,6 @@ void Choose(HWND hwnd, TabState& s, int index)
     SendNotify(hwnd, parent, TCN_SELCHANGE, &hdr);
 }
 
-void CopyText(const std::string& text, LPSTR out, int size)
-{
-    if (!out || size <= 0)
-        return;
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
 void SetFields(TabItem& item, const TCITEMA* tci)
 {
     if (tci->mask & TCIF_TEXT)
@@ -189,7 +178,7 @@ void SetFields(TabItem& item, const TCITEMA* tci)
 void GetFields(const TabItem& item, TCITEMA* tci)
 {
     if (tci->mask & TCIF_TEXT)
-        CopyText(item.text, tci->pszText, tci->cchTextMax);
+        CopyUtf8(item.text, tci->pszText, tci->cchTextMax);
     if (tci->mask & TCIF_IMAGE)
         tci->iImage = item.image;
     if (tci->mask & TCIF_PARAM)

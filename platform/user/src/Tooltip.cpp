@@ -207,18 +207,6 @@ Tool FromInfo(const TOOLINFOA* ti)
     return t;
 }
 
-void CopyText(LPSTR out, const std::string& text, size_t size)
-{
-    if (!out || size == 0)
-        return;
-    size_t n = std::min(text.size(), size - 1);
-    // Never split a UTF-8 character.
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
 std::string StoredText(const Tool& t)
 {
     if (t.stringId) {
@@ -241,7 +229,7 @@ void FillInfo(const Tool& t, TOOLINFOA* ti)
     else if (t.stringId)
         ti->lpszText = MAKEINTRESOURCEA(t.stringId);
     else if (ti->lpszText && ti->lpszText != LPSTR_TEXTCALLBACKA && !IS_INTRESOURCE(ti->lpszText))
-        CopyText(ti->lpszText, t.text, kInfoTextMax);
+        CopyUtf8(t.text, ti->lpszText, kInfoTextMax);
     if (HasLParam(ti))
         ti->lParam = t.lParam;
 }
@@ -650,7 +638,7 @@ LRESULT Handle(HWND hwnd, TooltipState& s, UINT msg, WPARAM wParam, LPARAM lPara
         if (msg == TTM_GETTOOLINFOA) {
             FillInfo(t, ti);
         } else if (msg == TTM_GETTEXTA) {
-            CopyText(ti->lpszText, StoredText(t), wParam ? static_cast<size_t>(wParam) : kInfoTextMax);
+            CopyUtf8(StoredText(t), ti->lpszText, wParam ? static_cast<size_t>(wParam) : kInfoTextMax);
         } else {
             if (msg == TTM_SETTOOLINFOA) {
                 Tool old = t;
