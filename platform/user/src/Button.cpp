@@ -53,19 +53,9 @@ UINT OwnerDrawState(HWND hwnd, const ButtonState& s)
 
 void SendDrawItem(HWND hwnd, HDC hdc, const ButtonState& s, UINT action)
 {
-    HWND parent = GetParent(hwnd);
-    if (!parent)
-        return;
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    dis.itemID = 0;
-    dis.itemAction = action;
-    dis.itemState = OwnerDrawState(hwnd, s);
-    dis.hwndItem = hwnd;
-    dis.hDC = hdc;
-    GetClientRect(hwnd, &dis.rcItem);
-    SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    DrawOwnerItem(hwnd, ODT_BUTTON, 0, action, OwnerDrawState(hwnd, s), hdc, rc);
 }
 
 // A change of look: owner-drawn buttons are asked at once for the part that

@@ -244,21 +244,10 @@ void DrawOneItem(HWND combo, HDC hdc, const ComboState& s, int index, RECT rc, b
     DWORD style = WindowStyle(combo);
     bool enabled = IsWindowEnabled(combo) != FALSE;
     if (OwnerDraw(style)) {
-        HWND parent = GetParent(combo);
-        if (!parent)
-            return;
-        DRAWITEMSTRUCT dis{};
-        dis.CtlType = ODT_COMBOBOX;
-        dis.CtlID = CtlId(combo);
-        dis.itemID = static_cast<UINT>(index);
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (highlighted ? ODS_SELECTED : 0) | (highlighted && s.focused ? ODS_FOCUS : 0) |
-                        (enabled ? 0 : ODS_DISABLED) | (field ? ODS_COMBOBOXEDIT : 0);
-        dis.hwndItem = combo;
-        dis.hDC = hdc;
-        dis.rcItem = rc;
-        dis.itemData = index >= 0 ? s.items[static_cast<size_t>(index)].data : 0;
-        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        UINT state = (highlighted ? ODS_SELECTED : 0) | (highlighted && s.focused ? ODS_FOCUS : 0) |
+                     (enabled ? 0 : ODS_DISABLED) | (field ? ODS_COMBOBOXEDIT : 0);
+        DrawOwnerItem(combo, ODT_COMBOBOX, static_cast<UINT>(index), ODA_DRAWENTIRE, state, hdc, rc,
+                      index >= 0 ? s.items[static_cast<size_t>(index)].data : 0);
         return;
     }
     COLORREF text = GetTextColor(hdc);
@@ -457,16 +446,8 @@ void Measure(HWND combo, ComboState& s)
         return;
     // The field first (item -1), then the list's items.
     int* heights[2] = {&s.fieldHeight, &s.itemHeight};
-    for (int k = 0; k < 2; ++k) {
-        MEASUREITEMSTRUCT mis{};
-        mis.CtlType = ODT_COMBOBOX;
-        mis.CtlID = CtlId(combo);
-        mis.itemID = k == 0 ? static_cast<UINT>(-1) : 0;
-        mis.itemHeight = static_cast<UINT>(*heights[k]);
-        SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-        if (mis.itemHeight > 0 && mis.itemHeight < 256)
-            *heights[k] = static_cast<int>(mis.itemHeight);
-    }
+    for (int k = 0; k < 2; ++k)
+        MeasureOwnerItem(combo, parent, ODT_COMBOBOX, k == 0 ? static_cast<UINT>(-1) : 0, heights[k]);
 }
 
 // Gives the closed combo the height of its field.

@@ -99,6 +99,41 @@ inline LRESULT NotifyParent(HWND from, UINT code, NMHDR* hdr)
     return SendNotify(from, GetParent(from), code, hdr);
 }
 
+// Asks the parent to draw an owner-drawn item (WM_DRAWITEM); nothing
+// without a parent.
+inline void DrawOwnerItem(HWND hwnd, UINT ctlType, UINT itemID, UINT action, UINT state, HDC hdc, const RECT& rc,
+                          ULONG_PTR data = 0)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent)
+        return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ctlType;
+    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    dis.itemID = itemID;
+    dis.itemAction = action;
+    dis.itemState = state;
+    dis.hwndItem = hwnd;
+    dis.hDC = hdc;
+    dis.rcItem = rc;
+    dis.itemData = data;
+    SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
+// Asks `parent` for the height of an owner-drawn item (WM_MEASUREITEM);
+// *height stays unless the answer is from 1 to 255.
+inline void MeasureOwnerItem(HWND hwnd, HWND parent, UINT ctlType, UINT itemID, int* height)
+{
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ctlType;
+    mis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    mis.itemID = itemID;
+    mis.itemHeight = static_cast<UINT>(*height);
+    SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    if (mis.itemHeight > 0 && mis.itemHeight < 256)
+        *height = static_cast<int>(mis.itemHeight);
+}
+
 inline char AsciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

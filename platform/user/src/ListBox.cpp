@@ -176,21 +176,9 @@ void DrawItem(HWND hwnd, HDC hdc, const ListBoxState& s, int index, RECT rc, boo
     const Item& item = s.items[static_cast<size_t>(index)];
     bool selected = index == s.cur;
     if (OwnerDraw(style)) {
-        HWND parent = GetParent(hwnd);
-        if (!parent)
-            return;
-        DRAWITEMSTRUCT dis{};
-        dis.CtlType = ODT_LISTBOX;
-        dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-        dis.itemID = static_cast<UINT>(index);
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (selected ? ODS_SELECTED : 0) | (selected && focused ? ODS_FOCUS : 0) |
-                        (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
-        dis.hwndItem = hwnd;
-        dis.hDC = hdc;
-        dis.rcItem = rc;
-        dis.itemData = item.data;
-        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        UINT state = (selected ? ODS_SELECTED : 0) | (selected && focused ? ODS_FOCUS : 0) |
+                     (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+        DrawOwnerItem(hwnd, ODT_LISTBOX, static_cast<UINT>(index), ODA_DRAWENTIRE, state, hdc, rc, item.data);
         return;
     }
     int bg = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
@@ -233,15 +221,8 @@ void MeasureItems(HWND hwnd, ListBoxState& s)
     }
     DWORD style = WindowStyle(hwnd);
     HWND parent = GetParent(hwnd);
-    if (OwnerDraw(style) && parent) {
-        MEASUREITEMSTRUCT mis{};
-        mis.CtlType = ODT_LISTBOX;
-        mis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-        mis.itemHeight = static_cast<UINT>(s.itemHeight);
-        SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-        if (mis.itemHeight > 0 && mis.itemHeight < 256)
-            s.itemHeight = static_cast<int>(mis.itemHeight);
-    }
+    if (OwnerDraw(style) && parent)
+        MeasureOwnerItem(hwnd, parent, ODT_LISTBOX, 0, &s.itemHeight);
 }
 
 // Moves the selection as the user does and tells the parent.

@@ -124,21 +124,9 @@ void Paint(HWND hwnd, HDC hdc, const StaticState& s)
     case SS_WHITEFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); break;
     case SS_ICON:
     case SS_BITMAP: PaintImage(hwnd, hdc, s, style); break;
-    case SS_OWNERDRAW: {
-        HWND parent = GetParent(hwnd);
-        if (!parent)
-            break;
-        DRAWITEMSTRUCT dis{};
-        dis.CtlType = ODT_STATIC;
-        dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED;
-        dis.hwndItem = hwnd;
-        dis.hDC = hdc;
-        dis.rcItem = rc;
-        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    case SS_OWNERDRAW:
+        DrawOwnerItem(hwnd, ODT_STATIC, 0, ODA_DRAWENTIRE, IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED, hdc, rc);
         break;
-    }
     case SS_USERITEM:
     case SS_ENHMETAFILE: break;
     default: PaintText(hwnd, hdc, s, style); break;
