@@ -2,6 +2,8 @@
 // the keyboard interface of IsDialogMessage.
 #include "plat/user/dialog.h"
 
+#include "UserInternal.h"
+
 #include "plat/gdi/dc.h"
 #include "plat/gdi/objects.h"
 #include "plat/gdi/system.h"
@@ -741,10 +743,23 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     return from;
 }
 
+static BOOL DialogMessage(HWND dialog, LPMSG msg);
+
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg)
 {
     if (!msg || !dialog || !IsWindow(dialog))
         return FALSE;
+    // The keys held as the message was queued, as its handler will see them.
+    platuser::KeySnapshot keys = platuser::QueuedKeysOf(msg);
+    const BYTE* outer = keys ? platuser::UseKeySnapshot(keys->data()) : nullptr;
+    BOOL handled = DialogMessage(dialog, msg);
+    if (keys)
+        platuser::UseKeySnapshot(outer);
+    return handled;
+}
+
+static BOOL DialogMessage(HWND dialog, LPMSG msg)
+{
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))
         return FALSE;
     if (msg->message == WM_KEYDOWN) {

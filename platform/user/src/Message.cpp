@@ -380,6 +380,21 @@ BYTE LastModifiersFor(const MSG* msg)
 
 } // namespace platuser
 
+namespace platuser {
+
+KeySnapshot QueuedKeysOf(const MSG* msg)
+{
+    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
+    std::lock_guard<std::mutex> lock(Lock());
+    const MSG& last = queue->last;
+    if (last.hwnd == msg->hwnd && last.message == msg->message && last.wParam == msg->wParam &&
+        last.lParam == msg->lParam && last.time == msg->time)
+        return queue->lastKeys;
+    return nullptr;
+}
+
+} // namespace platuser
+
 using namespace platuser;
 
 extern "C" {
@@ -626,16 +641,11 @@ LRESULT DispatchMessageA(const MSG* msg)
     if (!msg->hwnd)
         return 0;
     std::shared_ptr<Window> w;
-    KeySnapshot keys;
     {
-        std::shared_ptr<ThreadQueue> queue = CurrentQueue();
         std::lock_guard<std::mutex> lock(Lock());
         w = Ref(msg->hwnd);
-        const MSG& last = queue->last;
-        if (last.hwnd == msg->hwnd && last.message == msg->message && last.wParam == msg->wParam &&
-            last.lParam == msg->lParam && last.time == msg->time)
-            keys = queue->lastKeys;
     }
+    KeySnapshot keys = QueuedKeysOf(msg);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;

@@ -174,6 +174,10 @@ BYTE LastModifiersFor(const MSG* msg);
 char CharOfKey(UINT virtualKey, BYTE modifiers);
 void SnapshotKeys(BYTE* keys);
 const BYTE* UseKeySnapshot(const BYTE* keys); // answers the one it replaces
+// The key state queued with `msg` when it is the thread's last retrieved
+// message (null otherwise), for code that acts on a message before it is
+// dispatched.
+KeySnapshot QueuedKeysOf(const MSG* msg);
 
 // Painting
 bool NeedsPaintLocked(const Window* w);

@@ -335,6 +335,22 @@ TEST_F(DialogTest, TabOrderSkipsControlsWithoutTabStopHiddenOrDisabled)
     PlatSetKeyState(VK_SHIFT, FALSE);
     EXPECT_EQ(GetFocus(), item(1));
 
+    // Shift+Tab typed ahead: the Shift held when the Tab was queued counts,
+    // though it is up again by the time the Tab is handled.
+    SetFocus(item(3));
+    PlatInputKey(VK_SHIFT, TRUE);
+    PlatInputKey(VK_TAB, TRUE);
+    PlatInputKey(VK_TAB, FALSE);
+    PlatInputKey(VK_SHIFT, FALSE);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessageA(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+    EXPECT_EQ(GetFocus(), item(1));
+
     // Messages of other windows are not the dialog's.
     MSG other{owner_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessageA(dlg, &other));
