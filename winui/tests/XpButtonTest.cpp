@@ -250,6 +250,19 @@ TEST_F(XpButtonTest, CornersAreCopiedUnscaledAndTheRestStretched)
         EXPECT_EQ(column.count(canvas.At(70, y)), 1u) << "row " << y;
 }
 
+TEST_F(XpButtonTest, PaintsThroughItsParentWithinItsRegion)
+{
+    CXpButton* button = Make(CRect(10, 10, 110, 40), "Rec");
+    button->Invalidate();
+    button->UpdateWindow();
+    EXPECT_NE(button->GetRegion().m_hObject, nullptr); // built by the first draw
+    const int sx = 2 * CXpButton::sButtonBitmapWidth;
+    CClientDC dc(mTop);
+    EXPECT_EQ(dc.GetPixel(10 + 50, 10 + 1) & 0xFFFFFF, Strip(sx + 25, 1));
+    EXPECT_EQ(dc.GetPixel(10 + 3, 10 + 3) & 0xFFFFFF, Strip(sx + 3, 3));
+    EXPECT_NE(dc.GetPixel(10, 10) & 0xFFFFFF, Strip(0, 0)); // cut away: not drawn
+}
+
 TEST_F(XpButtonTest, IconIsCentredAndGreyedWhenDisabled)
 {
     CXpButton* button = Make(CRect(10, 10, 110, 40));
