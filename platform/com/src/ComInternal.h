@@ -31,6 +31,14 @@ HRESULT Answer(T* object, void** ppv)
     return S_OK;
 }
 
+// A function found by GetProcAddress as the type it has. The cast goes
+// through void (*)(), the one function type that converts without warning.
+template <class To>
+To ProcAs(FARPROC proc)
+{
+    return reinterpret_cast<To>(reinterpret_cast<void (*)()>(proc));
+}
+
 std::u16string ToU16(const char* text);
 std::string ToUtf8(const OLECHAR* text);
 // Length of a NUL-terminated UTF-16 text.

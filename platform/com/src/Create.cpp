@@ -110,7 +110,7 @@ HRESULT ServerEntry(const std::string& name, LPFNGETCLASSOBJECT& entry)
                ")");
         return error == ERROR_MOD_NOT_FOUND ? CO_E_DLLNOTFOUND : CO_E_ERRORINDLL;
     }
-    entry = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
+    entry = ProcAs<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
     if (!entry) {
         Report("the module \"" + name + "\" has no DllGetClassObject");
         FreeLibrary(module);
@@ -123,7 +123,7 @@ HRESULT ServerEntry(const std::string& name, LPFNGETCLASSOBJECT& entry)
             return S_OK;
         }
     }
-    auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(module, "DllCanUnloadNow"));
+    auto canUnload = ProcAs<LPFNCANUNLOADNOW>(GetProcAddress(module, "DllCanUnloadNow"));
     c.servers.push_back({module, canUnload, name});
     return S_OK;
 }

@@ -133,12 +133,13 @@ TEST(AutomationTest, ChangeTypeConvertsNumbersTextAndBooleans)
         if (FAILED(c.result))
             continue;
         EXPECT_EQ(out.vt, c.to);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(std::u16string(out.bstrVal), c.text);
-        else if (c.to == VT_BOOL)
+        } else if (c.to == VT_BOOL) {
             EXPECT_EQ(out.boolVal, c.expected);
-        else
+        } else {
             EXPECT_EQ(out.lVal, c.expected);
+        }
         VariantClear(&out);
     }
     struct FromText {
@@ -159,10 +160,11 @@ TEST(AutomationTest, ChangeTypeConvertsNumbersTextAndBooleans)
         text.bstrVal = c.text;
         VARIANT out = I4(123);
         ASSERT_EQ(VariantChangeType(&out, &text, 0, c.to), c.result);
-        if (SUCCEEDED(c.result))
+        if (SUCCEEDED(c.result)) {
             EXPECT_EQ(c.to == VT_UI4 ? static_cast<LONGLONG>(out.ulVal) : out.lVal, c.expected);
-        else
+        } else {
             EXPECT_EQ(out.lVal, 123) << "a failed change leaves the target";
+        }
     }
     SysFreeString(number);
     SysFreeString(negative);

@@ -289,10 +289,11 @@ TEST_F(CreateTest, ToolReportsFailuresByStatusAndMessage)
         auto [status, output] = ToolOutput(c.args);
         unsetenv("ZK_NOENTRY_FAIL");
         EXPECT_EQ(status, c.status);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        else
+        } else {
             EXPECT_EQ(output, "") << "silent";
+        }
     }
 }
 

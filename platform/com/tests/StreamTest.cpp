@@ -27,8 +27,9 @@ protected:
     void SetUp() override { ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &mStream), S_OK); }
     void TearDown() override
     {
-        if (mStream)
+        if (mStream) {
             EXPECT_EQ(mStream->Release(), 0u);
+        }
     }
     IStream* mStream = nullptr;
 };

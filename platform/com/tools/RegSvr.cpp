@@ -44,7 +44,7 @@ int Register(const std::string& given, bool unregister, bool silent)
         return kNoModule;
     }
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    auto entry = reinterpret_cast<LPFNDLLREGISTERSERVER>(GetProcAddress(module, entryName));
+    auto entry = reinterpret_cast<LPFNDLLREGISTERSERVER>(reinterpret_cast<void (*)()>(GetProcAddress(module, entryName)));
     if (!entry) {
         std::fprintf(stderr, "regsvr32: the module \"%s\" was loaded, but the entry point %s was not found.\n",
                      given.c_str(), entryName);

@@ -46,7 +46,7 @@ HRESULT DllCanUnloadNowAlways() { return 0; }
 template <class F>
 FARPROC Proc(F* f)
 {
-    return reinterpret_cast<FARPROC>(f);
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
 }
 
 const PLAT_BUILTIN_PROC kDdrawProcs[] = {

@@ -170,7 +170,7 @@ TEST(ProcessTest, DirectXModulesAreBuiltIn)
         EXPECT_TRUE(FreeLibrary(module));
     }
     using Create8 = void* (*)(UINT);
-    auto create = reinterpret_cast<Create8>(GetProcAddress(LoadLibrary("D3D8.DLL"), "Direct3DCreate8"));
+    auto create = reinterpret_cast<Create8>(reinterpret_cast<void (*)()>(GetProcAddress(LoadLibrary("D3D8.DLL"), "Direct3DCreate8")));
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create(220), nullptr) << "no Direct3D device behind it";
 }
