@@ -80,8 +80,13 @@ HRESULT ServerName(REFCLSID clsid, std::string& name)
     PlatGuidToStringA(clsid, text, sizeof text);
     std::string path = std::string("CLSID\\") + text + "\\InprocServer32";
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    LONG opened = RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND)
         return REGDB_E_CLASSNOTREG;
+    if (opened != ERROR_SUCCESS) {
+        Report(std::string("the registry cannot be read for class ") + text);
+        return REGDB_E_READREGDB;
+    }
     DWORD type = 0;
     DWORD size = 0;
     LONG r = RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size);

@@ -220,6 +220,17 @@ TEST_F(CreateTest, ClassesThatCannotBeCreatedAnswerClearErrors)
     EXPECT_EQ(CoCreateInstance(CLSID_ZkNoEntry, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr), E_POINTER);
 }
 
+TEST_F(CreateTest, DamagedRegistryIsAReadErrorNotAMissingClass)
+{
+    mRegistry.Write("HKEY_LOCAL_MACHINE.reg", "not a registry\n");
+    IUnknown* object = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(CoCreateInstance(CLSID_ZkTestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
+              REGDB_E_READREGDB);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(mRegistry.Read("HKEY_LOCAL_MACHINE.reg"), "not a registry\n");
+}
+
 // A built-in class: a memory stream stands for its objects.
 HRESULT CreateCounterStandIn(IUnknown* outer, REFIID riid, void** ppv)
 {

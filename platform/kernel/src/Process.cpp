@@ -10,10 +10,10 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -29,7 +29,7 @@ namespace {
 struct ProcessObject : KObject {
     ProcessObject() : KObject(Kind::Process) {}
     bool Signaled(const ThreadState*) const override { return finished; }
-    pid_t pid = -1;
+    pid_t pid = 0; // 0 until started, -1 when starting failed
     bool finished = false;
     DWORD exitCode = STILL_ACTIVE;
 };
@@ -136,8 +136,20 @@ std::string FindProgram(const std::string& name)
 }
 
 // Collects the child's end on a thread of its own and signals its handles.
-void Reap(std::shared_ptr<ProcessObject> process)
+// The thread is made before the child, so that a child is never left
+// without one; it waits until the child is started.
+void* Reap(void* argument)
 {
+    auto* holder = static_cast<std::shared_ptr<ProcessObject>*>(argument);
+    std::shared_ptr<ProcessObject> process = std::move(*holder);
+    delete holder;
+    {
+        std::unique_lock<std::mutex> lock(WaitLock());
+        while (process->pid == 0)
+            WaitCv().wait(lock);
+        if (process->pid < 0)
+            return nullptr;
+    }
     int status = 0;
     pid_t r;
     do {
@@ -153,6 +165,33 @@ void Reap(std::shared_ptr<ProcessObject> process)
     std::lock_guard<std::mutex> lock(WaitLock());
     process->exitCode = code;
     process->finished = true;
+    WaitCv().notify_all();
+    return nullptr;
+}
+
+bool StartReaper(const std::shared_ptr<ProcessObject>& process)
+{
+    auto* holder = new (std::nothrow) std::shared_ptr<ProcessObject>(process);
+    if (!holder)
+        return false;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
+    pthread_t thread;
+    int error = pthread_create(&thread, &attributes, Reap, holder);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        delete holder;
+        return false;
+    }
+    return true;
+}
+
+void Started(const std::shared_ptr<ProcessObject>& process, pid_t pid)
+{
+    std::lock_guard<std::mutex> lock(WaitLock());
+    process->pid = pid;
     WaitCv().notify_all();
 }
 
@@ -224,7 +263,11 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
         env = envp.data();
     }
 
-    auto process = std::make_shared<ProcessObject>();
+    std::shared_ptr<ProcessObject> process(new (std::nothrow) ProcessObject);
+    if (!process || !StartReaper(process)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (lpCurrentDirectory && *lpCurrentDirectory)
@@ -248,6 +291,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), env);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    Started(process, error == 0 ? pid : -1);
     if (error != 0) {
         SetLastError(error == ENOENT ? (lpCurrentDirectory ? ERROR_DIRECTORY : ERROR_FILE_NOT_FOUND)
                                      : error == EACCES ? ERROR_ACCESS_DENIED
@@ -255,8 +299,6 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
                                                         : ErrorFromErrno(error));
         return FALSE;
     }
-    process->pid = pid;
-    std::thread(Reap, process).detach();
 
     HANDLE hProcess = AddHandle(process);
     HANDLE hThread = hProcess ? AddHandle(process) : nullptr;
