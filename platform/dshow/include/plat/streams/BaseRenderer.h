@@ -4,6 +4,7 @@
 // running, and answers seeking through CRendererPosPassThru.
 #pragma once
 
+#include "plat/streams/AMEvent.h"
 #include "plat/streams/BaseInputPin.h"
 #include "plat/streams/PosPassThru.h"
 
@@ -68,6 +69,7 @@ public:
     void SetRepaintStatus(BOOL) {}
 
 protected:
+    friend class CRendererInputPin;
     // Waits until the sample's start time on the clock, or until the state
     // changes or a flush ends the wait. S_FALSE: do not render.
     HRESULT WaitForRenderTime(IMediaSample* pMediaSample);
@@ -75,7 +77,7 @@ protected:
     CRendererPosPassThru* m_pPosition;
     CAMEvent m_RenderEvent;
     CAMEvent m_ThreadSignal;
-    CAMEvent m_evComplete;
+    CAMEvent m_evComplete; // manual: set while a paused renderer has what it needs
     BOOL m_bAbort;
     BOOL m_bStreaming;
     BOOL m_bEOS;

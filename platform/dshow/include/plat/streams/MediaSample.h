@@ -71,6 +71,3 @@ protected:
 public:
     LONG m_cRef;
 };
-
-#define AM_STREAM_MEDIA 0
-#define AM_STREAM_CONTROL 0x80000000

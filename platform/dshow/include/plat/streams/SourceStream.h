@@ -16,6 +16,7 @@ public:
     CSourceStream(const TCHAR* pObjectName, HRESULT* phr, CBaseFilter* pFilter, CCritSec* pLock, LPCWSTR pName);
     ~CSourceStream() override;
 
+    using CBaseOutputPin::Run;
     enum Command { CMD_INIT, CMD_PAUSE, CMD_RUN, CMD_STOP, CMD_EXIT };
     HRESULT Init() { return HRESULT(CallWorker(CMD_INIT)); }
     HRESULT Exit() { return HRESULT(CallWorker(CMD_EXIT)); }

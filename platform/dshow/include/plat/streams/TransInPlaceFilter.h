@@ -4,6 +4,7 @@
 // a buffer of the output's allocator first.
 #pragma once
 
+#include "plat/streams/MediaSample.h"
 #include "plat/streams/TransformFilter.h"
 
 class PLATDSHOW_API CTransInPlaceFilter : public CTransformFilter {
@@ -20,6 +21,7 @@ public:
     HRESULT CompleteConnect(PIN_DIRECTION dir, IPin* pReceivePin) override;
     HRESULT Receive(IMediaSample* pSample) override;
 
+    using CTransformFilter::Transform;
     virtual HRESULT Transform(IMediaSample* pSample) = 0;
 
     BOOL TypesMatch();

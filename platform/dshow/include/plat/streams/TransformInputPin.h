@@ -26,5 +26,7 @@ public:
     CMediaType& CurrentMediaType() { return m_mt; }
 
 protected:
+    friend class CTransformFilter;
+    friend class CTransInPlaceFilter;
     CTransformFilter* m_pTransformFilter;
 };
