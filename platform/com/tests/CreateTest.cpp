@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -167,6 +170,37 @@ TEST_F(CreateTest, RegisteredModuleCreatesItsClassAndUnloadsWhenUnused)
               S_OK);
     EXPECT_EQ(first->ModuleUsers(), 1);
     EXPECT_EQ(first->Release(), 0u);
+}
+
+TEST_F(CreateTest, ThreadsCreateObjectsOfOneModuleAtOnce)
+{
+    ASSERT_EQ(Tool("/s zkcomtest.ax"), 0u);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&failures] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            for (int i = 0; i < 50; ++i) {
+                IZkTestCounter* counter = nullptr;
+                if (FAILED(CoCreateInstance(CLSID_ZkTestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IZkTestCounter,
+                                            reinterpret_cast<void**>(&counter))) ||
+                    counter->Add(i) != i || counter->Release() != 0)
+                    ++failures;
+            }
+            CoUninitialize();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    IZkTestCounter* last = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ZkTestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IZkTestCounter,
+                               reinterpret_cast<void**>(&last)),
+              S_OK);
+    EXPECT_EQ(last->ModuleUsers(), 1) << "every object of the threads is gone";
+    EXPECT_EQ(last->Release(), 0u);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(GetModuleHandle("zkcomtest.ax"), nullptr);
 }
 
 TEST_F(CreateTest, UnregisteredClassIsNoLongerCreated)
