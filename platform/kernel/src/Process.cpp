@@ -241,6 +241,12 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
             return FALSE;
         }
     }
+    // The program is found from this process's folder, not the child's.
+    if (program[0] != '/') {
+        char absolute[PATH_MAX];
+        if (realpath(program.c_str(), absolute))
+            program = absolute;
+    }
     if (access(program.c_str(), X_OK) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

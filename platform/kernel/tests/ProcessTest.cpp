@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,14 @@ TEST(ProcessTest, FindsTheProgramInTheProgramDirectoryByItsName)
     Started s = Start(nullptr, "platkernel_helper exit 3");
     ASSERT_TRUE(s.ok) << s.error;
     EXPECT_EQ(WaitForExit(s), 3u);
+
+    // A relative path is taken from this process's folder, not the child's.
+    TempFolder folder;
+    std::string relative = std::filesystem::relative(PLATK_HELPER).string();
+    ASSERT_NE(relative.find('/'), std::string::npos);
+    Started moved = Start(nullptr, relative + " exit 4", 0, folder.Dir().c_str());
+    ASSERT_TRUE(moved.ok) << moved.error;
+    EXPECT_EQ(WaitForExit(moved), 4u);
 }
 
 TEST(ProcessTest, PassesTheEnvironmentBlockItIsGiven)
