@@ -70,8 +70,9 @@ protected:
             mEvents->Release();
         mControl = nullptr;
         mEvents = nullptr;
-        if (mGraph != nullptr)
+        if (mGraph != nullptr) {
             EXPECT_EQ(mGraph->Release(), 0u);
+        }
         mGraph = nullptr;
     }
     // Adds the filter to the graph; the graph holds it from here on.
