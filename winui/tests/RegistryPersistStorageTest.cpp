@@ -147,7 +147,7 @@ TEST_F(RegistryPersistStorageTest, HandEditedValuesAreBounded)
 
     char small[8];
     memset(small, '#', sizeof(small));
-    storage.Load(small, sizeof(small));
+    storage.Load(small);
     EXPECT_STREQ(small, "a much ");
 
     UCHAR bytes[3] = {1, 2, 3};
