@@ -104,7 +104,7 @@ TEST(MediaDefaultsTest, ANewVideoTypeIsAnAviWithTheDefaultCodecsAndOutput)
     EXPECT_EQ(output.GetFrameRate(), 29.97);
     EXPECT_EQ(output.GetAspectRatio(), 4.0 / 3.0);
     EXPECT_EQ(output.GetOriginalAspectRatio(), 4.0 / 3.0);
-    EXPECT_EQ(output.GetScaling(), kScalingLetterbox);
+    EXPECT_EQ(output.GetScaling(), kVideoLetterBox);
     EXPECT_TRUE(output.GetRegulateTimecode());
     EXPECT_EQ(type.GetVideoCodec().GetQuality(), 95);
     EXPECT_EQ(type.GetVideoCodec().GetTempVideoType(), kVideoTypeMotionJpeg);
