@@ -298,7 +298,7 @@ TEST(PersistFileTest, APathLongerThanTheLimitIsRefused)
     EXPECT_FALSE(file.SetFilePath((longest + "b").c_str()));
     EXPECT_EQ(file.GetFilePath(), "/keep.wav");
     EXPECT_TRUE(file.SetFilePath(longest.c_str()));
-    EXPECT_EQ(file.GetFilePath().size(), CPersistFile::kMaxPath);
+    EXPECT_EQ(static_cast<size_t>(file.GetFilePath().GetLength()), CPersistFile::kMaxPath);
 }
 
 } // namespace

@@ -384,7 +384,7 @@ TEST(MediaDamagedRecordTest, ACutStreamLoadsWithoutReadingPastItsEnd)
         CAudioCaptureSetting2 loaded;
         LoadBytes(loaded, part);
         EXPECT_LE(loaded.GetAudioSource().GetVolume(), 100);
-        EXPECT_LE(loaded.GetOutputFile().GetFilePath().size(), CPersistFile::kMaxPath);
+        EXPECT_LE(static_cast<size_t>(loaded.GetOutputFile().GetFilePath().GetLength()), CPersistFile::kMaxPath);
     }
 }
 
