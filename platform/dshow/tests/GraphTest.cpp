@@ -434,6 +434,36 @@ TEST_F(GraphTest, AFilterThatHangsInStopCannotHoldTheGraph)
     sink->Release();
 }
 
+TEST_F(GraphTest, AFilterMayTalkToTheCallersWindowWhileItStops)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        return m == WM_APP + 3 ? 1234 : DefWindowProcA(h, m, w, l);
+    };
+    wc.lpszClassName = "ZkGraphOwner";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "ZkGraphOwner", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    class Talking : public CTestSink {
+    public:
+        explicit Talking(HRESULT* phr) : CTestSink(phr) {}
+        HWND target = nullptr;
+        std::atomic<LRESULT> answer{0};
+        STDMETHODIMP Stop() override
+        {
+            answer = SendMessageA(target, WM_APP + 3, 0, 0);
+            return CTestSink::Stop();
+        }
+    };
+    PlatDShowSetStateChangeTimeout(3000);
+    auto* sink = Add(Make<Talking>(), u"Talking");
+    sink->target = window;
+    ASSERT_EQ(mControl->Pause(), S_OK);
+    EXPECT_EQ(mControl->Stop(), S_OK);
+    EXPECT_EQ(sink->answer.load(), 1234);
+    DestroyWindow(window);
+}
+
 TEST_F(GraphTest, GetStateReportsAFilterStillChanging)
 {
     class Slow : public CTestSink {
