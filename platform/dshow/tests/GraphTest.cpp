@@ -434,6 +434,36 @@ TEST_F(GraphTest, AFilterThatHangsInStopCannotHoldTheGraph)
     sink->Release();
 }
 
+TEST_F(GraphTest, StopHoldsTheFilterLockWhilePinsGoInactive)
+{
+    class Pin : public CRenderedInputPin {
+    public:
+        Pin(CBaseFilter* f, CCritSec* lock, HRESULT* phr) : CRenderedInputPin(NAME("Pin"), f, lock, phr, u"In") {}
+        std::atomic<int> lockedInInactive{-1};
+        HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+        HRESULT Inactive() override
+        {
+            lockedInInactive = m_pLock->IsLockedByMe() ? 1 : 0;
+            return CRenderedInputPin::Inactive();
+        }
+    };
+    class Sink : public CBaseFilter {
+    public:
+        explicit Sink(HRESULT* phr) : CBaseFilter(NAME("Sink"), nullptr, &mLock, GUID_NULL), mPin(this, &mLock, phr) {}
+        int GetPinCount() override { return 1; }
+        CBasePin* GetPin(int n) override { return n == 0 ? &mPin : nullptr; }
+        CCritSec mLock;
+        Pin mPin;
+    };
+    auto* source = Add(Make<CTestSource>(), u"Source");
+    auto* sink = Add(Make<Sink>(), u"Sink");
+    source->Stream()->types = {AudioType(8000)};
+    ASSERT_EQ(Connect(source->Stream(), &sink->mPin), S_OK);
+    ASSERT_EQ(mControl->Run(), S_OK);
+    ASSERT_EQ(mControl->Stop(), S_OK);
+    EXPECT_EQ(sink->mPin.lockedInInactive.load(), 1);
+}
+
 TEST_F(GraphTest, AFilterMayTalkToTheCallersWindowWhileItStops)
 {
     WNDCLASSA wc{};
