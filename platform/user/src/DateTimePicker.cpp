@@ -247,6 +247,7 @@ struct DtpState {
     HWND calendar = nullptr;
     bool dropped = false;
     int pressedArrow = 0; // 1 up, -1 down while held
+    bool advanced = false; // the field was entered as the one before filled
 };
 
 struct CalendarState {
@@ -466,8 +467,12 @@ void TypeDigit(HWND hwnd, DtpState& s, char c)
         return;
     Commit(hwnd, s);
     DtpState* now = Get(hwnd); // the parent may have done anything
-    if (now)
-        MoveField(hwnd, *now, 1);
+    if (!now)
+        return;
+    int before = now->cur;
+    MoveField(hwnd, *now, 1);
+    if ((now = Get(hwnd)) != nullptr)
+        now->advanced = now->cur != before;
 }
 
 // ------------------------------------------------------------------ layout
@@ -622,10 +627,11 @@ struct CalendarMetrics {
     int cell = 0, row = 0, title = 0, width = 0, height = 0;
 };
 
-CalendarMetrics Metrics(HWND window, HFONT font)
+CalendarMetrics Metrics(HFONT font)
 {
     CalendarMetrics m;
-    HDC hdc = GetDC(window);
+    // Measured on the screen: the hidden popup may have no surface yet.
+    HDC hdc = GetDC(nullptr);
     TEXTMETRICA tm{};
     SIZE size{};
     if (hdc) {
@@ -633,7 +639,7 @@ CalendarMetrics Metrics(HWND window, HFONT font)
         GetTextMetricsA(hdc, &tm);
         GetTextExtentPoint32A(hdc, "Wed", 3, &size);
         SelectObject(hdc, old);
-        ReleaseDC(window, hdc);
+        ReleaseDC(nullptr, hdc);
     }
     m.cell = (size.cx > 0 ? size.cx : 20) + 6;
     m.row = (tm.tmHeight > 0 ? tm.tmHeight : 13) + 3;
@@ -661,7 +667,7 @@ void CalendarPaint(HWND hwnd, HDC hdc, const CalendarState& c)
 {
     DtpState* s = c.picker ? Get(c.picker) : nullptr;
     HFONT font = s ? (s->calendarFont ? s->calendarFont : s->font) : nullptr;
-    CalendarMetrics m = Metrics(hwnd, font);
+    CalendarMetrics m = Metrics(font);
     RECT client;
     GetClientRect(hwnd, &client);
     COLORREF colors[6] = {GetSysColor(COLOR_WINDOW),        GetSysColor(COLOR_WINDOWTEXT),
@@ -744,7 +750,7 @@ void CalendarPaint(HWND hwnd, HDC hdc, const CalendarState& c)
 void CalendarClick(HWND hwnd, CalendarState& c, int x, int y)
 {
     DtpState* s = c.picker ? Get(c.picker) : nullptr;
-    CalendarMetrics m = Metrics(hwnd, s ? (s->calendarFont ? s->calendarFont : s->font) : nullptr);
+    CalendarMetrics m = Metrics(s ? (s->calendarFont ? s->calendarFont : s->font) : nullptr);
     RECT client;
     GetClientRect(hwnd, &client);
     if (x < 0 || y < 0 || x >= client.right || y >= client.bottom) {
@@ -853,7 +859,7 @@ void OpenCalendar(HWND hwnd, DtpState& s)
     DtpState* now = Get(hwnd);
     if (!now || !IsWindow(now->calendar))
         return;
-    CalendarMetrics m = Metrics(now->calendar, now->calendarFont ? now->calendarFont : now->font);
+    CalendarMetrics m = Metrics(now->calendarFont ? now->calendarFont : now->font);
     RECT rc;
     GetWindowRect(hwnd, &rc);
     LONG screenW = 0, screenH = 0;
@@ -950,6 +956,9 @@ void CalendarKey(HWND picker, DtpState& s, UINT vk)
 
 void Key(HWND hwnd, DtpState& s, UINT vk)
 {
+    if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_HOME || vk == VK_END ||
+        vk == VK_F4)
+        s.advanced = false;
     if (s.dropped) {
         CalendarKey(hwnd, s, vk);
         return;
@@ -970,6 +979,9 @@ void Char(HWND hwnd, DtpState& s, char c)
 {
     if (s.dropped)
         return;
+    // A separator typed just after a full field moved on is swallowed.
+    bool advanced = s.advanced;
+    s.advanced = false;
     if (c == ' ' && (WindowStyle(hwnd) & DTS_SHOWNONE)) {
         Commit(hwnd, s);
         s.none = !s.none;
@@ -995,7 +1007,8 @@ void Char(HWND hwnd, DtpState& s, char c)
     if (s.cur >= 0 && next < s.fields.size() && s.fields[next].kind == kLiteral) {
         const std::string& sep = s.fields[next].text;
         if (sep.find(c) != std::string::npos && c != ' ') {
-            MoveField(hwnd, s, 1);
+            if (!advanced || !s.typed.empty())
+                MoveField(hwnd, s, 1);
             return;
         }
     }
