@@ -1,7 +1,7 @@
 // The "SysDateTimePick32" class: a line of date and time fields edited in
 // place, with a drop-down calendar or up-down arrows, and the notices to
 // the parent.
-#include "ControlsInternal.h"
+#include "CommonControlsInternal.h"
 #include "plat/user/datetime.h"
 
 #include <cstdio>
@@ -118,6 +118,11 @@ std::vector<Field> ParseFormat(const char* format)
     const char* p = format ? format : "";
     while (*p) {
         char c = *p;
+        if (c == '\'' && p[1] == '\'') { // '' outside quotes is a quote
+            literal(std::string(1, '\''));
+            p += 2;
+            continue;
+        }
         if (c == '\'') {
             ++p;
             std::string text;
@@ -133,8 +138,6 @@ std::vector<Field> ParseFormat(const char* format)
                 }
                 text += *p++;
             }
-            if (text.empty() && p[-1] == '\'' && p - 2 >= format && p[-2] == '\'')
-                text = "'";
             literal(text);
             continue;
         }
@@ -257,9 +260,13 @@ struct CalendarState {
     SYSTEMTIME sel{};
 };
 
+// The states live in depth-counted records, so a picker its parent
+// destroys from inside a notice keeps its state until its calls are done;
+// Get answers null from then on.
 DtpState* Get(HWND hwnd)
 {
-    return State<DtpState>(hwnd);
+    ControlRecord<DtpState>* r = State<ControlRecord<DtpState>>(hwnd);
+    return r && !r->dead ? &r->state : nullptr;
 }
 
 bool IsUpDown(HWND hwnd)
@@ -351,6 +358,15 @@ int FieldValue(const SYSTEMTIME& st, const Field& f)
     }
 }
 
+// The typed digits as a number (at most four of them).
+int Digits(const std::string& typed)
+{
+    int v = 0;
+    for (char c : typed)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
 int FieldMin(const Field& f)
 {
     switch (f.kind) {
@@ -368,7 +384,7 @@ void Commit(HWND hwnd, DtpState& s)
     if (s.typed.empty() || s.cur < 0)
         return;
     const Field& f = s.fields[static_cast<size_t>(s.cur)];
-    int value = std::stoi(s.typed);
+    int value = Digits(s.typed);
     size_t digits = s.typed.size();
     s.typed.clear();
     if (f.kind == kYear && digits <= 2)
@@ -458,7 +474,7 @@ void TypeDigit(HWND hwnd, DtpState& s, char c)
         return;
     }
     s.typed += c;
-    int value = std::stoi(s.typed);
+    int value = Digits(s.typed);
     int digits = MaxDigits(f);
     bool full = static_cast<int>(s.typed.size()) >= digits ||
                 (f.kind != kYear && value * 10 > FieldMax(f, s.st) && value > 0);
@@ -660,7 +676,8 @@ void CloseCalendar(HWND picker, bool pick);
 
 CalendarState* Calendar(HWND hwnd)
 {
-    return State<CalendarState>(hwnd);
+    ControlRecord<CalendarState>* r = State<ControlRecord<CalendarState>>(hwnd);
+    return r && !r->dead ? &r->state : nullptr;
 }
 
 void CalendarPaint(HWND hwnd, HDC hdc, const CalendarState& c)
@@ -797,43 +814,24 @@ void CalendarClick(HWND hwnd, CalendarState& c, int x, int y)
     }
 }
 
-LRESULT CalendarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CalendarHandle(HWND hwnd, CalendarState& c, UINT msg, WPARAM, LPARAM lParam, bool* handled)
 {
-    if (msg == WM_NCCREATE) {
-        if (!CreateState<CalendarState>(hwnd))
-            return FALSE;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    CalendarState* c = Calendar(hwnd);
-    if (!c)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_NCDESTROY:
-        DestroyState<CalendarState>(hwnd);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        if (hdc)
-            CalendarPaint(hwnd, hdc, *c);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_MOUSEACTIVATE: *handled = true; return MA_NOACTIVATE;
     case WM_LBUTTONDOWN:
-        CalendarClick(hwnd, *c, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        *handled = true;
+        CalendarClick(hwnd, c, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != hwnd && c->picker && IsWindow(c->picker)) {
-            DtpState* s = Get(c->picker);
+        *handled = true;
+        if (reinterpret_cast<HWND>(lParam) != hwnd && c.picker && IsWindow(c.picker)) {
+            DtpState* s = Get(c.picker);
             if (s && s->dropped)
-                CloseCalendar(c->picker, false);
+                CloseCalendar(c.picker, false);
         }
         return 0;
-    default: break;
+    default: return 0;
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 void OpenCalendar(HWND hwnd, DtpState& s)
@@ -1057,23 +1055,20 @@ LRESULT CopyText(const std::string& text, WPARAM size, LPARAM out)
 
 } // namespace
 
-static LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+namespace {
+
+LRESULT DateTimeHandle(HWND hwnd, DtpState& state, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled)
 {
+    DtpState* s = &state;
     if (msg == WM_NCCREATE) {
-        if (!CreateState<DtpState>(hwnd))
-            return FALSE;
-        DtpState* s = Get(hwnd);
         GetLocalTime(&s->st);
         Normalize(s->st);
         for (COLORREF& c : s->colors)
             c = CLR_DEFAULT;
         Reformat(hwnd, *s);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
+        return TRUE;
     }
-    DtpState* s = Get(hwnd);
-    if (!s)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-
+    *handled = true;
     switch (msg) {
     case WM_DESTROY:
         if (s->calendar && IsWindow(s->calendar)) {
@@ -1085,9 +1080,6 @@ static LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             DestroyWindow(calendar);
         }
         return 0;
-    case WM_NCDESTROY:
-        DestroyState<DtpState>(hwnd);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_STYLECHANGED:
         Reformat(hwnd, *s);
         Redraw(hwnd);
@@ -1105,16 +1097,6 @@ static LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             CloseCalendar(hwnd, false);
         Redraw(hwnd);
         return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        if (hdc)
-            Paint(hwnd, hdc, *s);
-        EndPaint(hwnd, &ps);
-        DrawControlBorder(hwnd);
-        return 0;
-    }
     case WM_NCPAINT: DrawControlBorder(hwnd); return 0;
     case WM_SETFOCUS: {
         Redraw(hwnd);
@@ -1157,7 +1139,8 @@ static LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             OpenCalendar(hwnd, *s);
             return 0;
         }
-        break;
+        *handled = false;
+        return 0;
     case WM_CHAR: Char(hwnd, *s, static_cast<char>(wParam)); return 0;
     case WM_GETTEXT: return CopyText(ShownText(*s), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(ShownText(*s).size());
@@ -1233,9 +1216,20 @@ static LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case DTM_GETMONTHCAL: return s->dropped ? reinterpret_cast<LRESULT>(s->calendar) : 0;
     case DTM_SETMCFONT: s->calendarFont = reinterpret_cast<HFONT>(wParam); return 0;
     case DTM_GETMCFONT: return reinterpret_cast<LRESULT>(s->calendarFont);
-    default: break;
+    default: *handled = false; return 0;
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+static LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return CommonControlProc<DtpState, &DateTimeHandle, &Paint>(hwnd, msg, wParam, lParam);
+}
+
+static LRESULT CalendarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return CommonControlProc<CalendarState, &CalendarHandle, &CalendarPaint>(hwnd, msg, wParam, lParam);
 }
 
 static void RegisterDateTimeClass()

@@ -130,8 +130,9 @@ TEST_F(DateTimePickerTest, FormatsShowTheFixedForms)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         HWND h = Make(c.style, 250);
-        if (c.format)
+        if (c.format) {
             ASSERT_TRUE(SendMessageA(h, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(c.format)));
+        }
         Set(h, Time(2004, 2, 29, 13, 5, 9));
         EXPECT_EQ(Text(h), c.shown);
         EXPECT_EQ(Get(h).wDayOfWeek, 0); // a Sunday
@@ -215,16 +216,10 @@ TEST_F(DateTimePickerTest, KeysStepMoveAndTypeTheFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Set(h, Time(2027, 2, 1));
-        SetFocus(parent_);
         SetFocus(h);
-        Key(VK_HOME); // the year field is selected again on focus? select it
-        Set(h, Time(2027, 2, 1));
-        while (true) { // back to the first field
-            Key(VK_LEFT);
-            break;
-        }
+        Key(VK_LEFT); // back to the year
         Key(VK_LEFT);
+        Set(h, Time(2027, 2, 1));
         std::string typed = c.typed;
         bool leave = !typed.empty() && typed.back() == '\t';
         if (leave)
@@ -367,6 +362,33 @@ TEST_F(DateTimePickerTest, TheCalendarPicksADayByMouseAndKeys)
     SetFocus(t);
     Key(VK_F4);
     EXPECT_EQ(DateTime_GetMonthCal(t), nullptr);
+}
+
+TEST_F(DateTimePickerTest, AParentMayDestroyThePickerInsideItsNotice)
+{
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        HWND h = Make(DTS_SHORTDATEFORMAT);
+        Set(h, Time(2026, 12, 10));
+        Recorder::Get().On(parent_, [h](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+            if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == DTN_DATETIMECHANGE)
+                DestroyWindow(h);
+            *result = 0;
+            return msg == WM_NOTIFY;
+        });
+        SetFocus(h);
+        PlatPumpMessages();
+        if (way == 0) {
+            Key(VK_UP);
+        } else if (way == 1) {
+            Type("2030");
+        } else {
+            Key(VK_F4);
+            Key(VK_RIGHT);
+            Key(VK_RETURN);
+        }
+        EXPECT_FALSE(IsWindow(h));
+    }
 }
 
 } // namespace
