@@ -196,6 +196,23 @@ TEST_F(ScheduleDialogTest, AStoredFutureScheduleShowsAsItIsAndAStopBeforeItsStar
     EXPECT_TRUE(sMessages.empty());
 }
 
+TEST_F(ScheduleDialogTest, AYearThePickersCannotShowCountsAsPassed)
+{
+    CScheduler schedule;
+    schedule.SetStartOn(true);
+    schedule.SetStopOn(true);
+    Store(schedule.GetStartTime(), 60000, 1, 5, 9, 30, 0);
+    Store(schedule.GetStopTime(), 61000, 1, 5, 9, 30, 0);
+    OnDialog([](HWND d) {
+        EXPECT_EQ(Text(d, IDC_DATETIMEPICKER_STARTDATE), "2026-12-27");
+        EXPECT_EQ(Text(d, IDC_DATETIMEPICKER_STARTTIME), "15:00:00");
+        EXPECT_EQ(Text(d, IDC_DATETIMEPICKER_STOPTIME), "16:00:00");
+        Ok(d);
+    });
+    EXPECT_TRUE(CScheduleDialog::PromptSchedule(schedule, false));
+    EXPECT_EQ(Of(schedule.GetStartTime()), CTime(2026, 12, 27, 15, 0, 0));
+}
+
 TEST_F(ScheduleDialogTest, WhileRecordingThereIsNoScheduledStart)
 {
     CScheduler schedule;
