@@ -157,11 +157,15 @@ TEST_F(ScheduleDialogTest, OpensOnTheNextFullHourWithTheDurationsOfItsTemplate)
         for (int id : {IDC_DATETIMEPICKER_STARTDATE, IDC_DATETIMEPICKER_STARTTIME, IDC_DATETIMEPICKER_STOPDATE,
                        IDC_DATETIMEPICKER_STOPTIME, IDC_COMBO_DURATION, IDC_BUTTON_SETDURATION})
             EXPECT_FALSE(Enabled(d, id)) << id;
+        PlatPumpMessages();
+        KeepWindowShot(d, "ScheduleDialogOff.png");
         // Ticking the boxes enables their rows.
         Click(d, IDC_CHECK_SETSTART);
         Click(d, IDC_CHECK_SETSTOP);
         EXPECT_TRUE(Enabled(d, IDC_DATETIMEPICKER_STARTTIME));
         EXPECT_TRUE(Enabled(d, IDC_BUTTON_SETDURATION));
+        PlatPumpMessages();
+        ::SetFocus(::GetDlgItem(d, IDC_DATETIMEPICKER_STARTTIME));
         PlatPumpMessages();
         EXPECT_TRUE(SaveWindowShot(d, folder, "ScheduleDialog.png"));
         Click(d, IDC_CHECK_SETSTOP);
