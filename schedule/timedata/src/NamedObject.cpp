@@ -3,8 +3,6 @@
 #include "Property.h"
 #include "zkwinui/PersistUtils.h"
 
-#include <string>
-
 ZKTIMEDATA_PERSIST_IMPLEMENT(CNamedObject)
 
 CNamedObject::CNamedObject() : mName("Untitled") {}
@@ -34,9 +32,9 @@ void CNamedObject::SaveSelf(CPersistStorage& storage)
 void CNamedObject::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
-    std::string name;
+    CString name;
     UPersistUtils::Load(storage, name);
-    mName = ValidateName(name.c_str());
+    mName = ValidateName(name);
 }
 
 bool CNamedObject::SetName(const char* value)
