@@ -16,6 +16,10 @@ constexpr int kEdge = 2; // the sunken edge drawn inside a control without a bor
 constexpr WORD kMinYear = 1601;
 constexpr WORD kMaxYear = 9999;
 constexpr const char* kCalendarClass = "ZkDateTimeCalendar";
+// A held arrow steps again after the first delay, then at the repeat rate.
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kRepeatDelay = 400;
+constexpr UINT kRepeatRate = 100;
 
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
@@ -1026,6 +1030,7 @@ void Click(HWND hwnd, DtpState& s, int x, int y)
             int delta = y < l.up.bottom ? 1 : -1;
             s.pressedArrow = delta;
             SetCapture(hwnd);
+            SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
             Step(hwnd, s, delta);
         } else if (s.dropped) {
             CloseCalendar(hwnd, false);
@@ -1122,6 +1127,7 @@ LRESULT DateTimeHandle(HWND hwnd, DtpState& state, UINT msg, WPARAM wParam, LPAR
     case WM_LBUTTONUP:
         if (s->pressedArrow) {
             s->pressedArrow = 0;
+            KillTimer(hwnd, kRepeatTimer);
             if (GetCapture() == hwnd)
                 ReleaseCapture();
             Redraw(hwnd);
@@ -1130,9 +1136,29 @@ LRESULT DateTimeHandle(HWND hwnd, DtpState& state, UINT msg, WPARAM wParam, LPAR
     case WM_CAPTURECHANGED:
         if (s->pressedArrow) {
             s->pressedArrow = 0;
+            KillTimer(hwnd, kRepeatTimer);
             Redraw(hwnd);
         }
         return 0;
+    case WM_TIMER: {
+        if (wParam != kRepeatTimer) {
+            *handled = false;
+            return 0;
+        }
+        if (!s->pressedArrow) {
+            KillTimer(hwnd, kRepeatTimer);
+            return 0;
+        }
+        SetTimer(hwnd, kRepeatTimer, kRepeatRate, nullptr);
+        // Only while the pointer stays over the arrow pressed.
+        Layout l = MakeLayout(hwnd);
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(hwnd, &pt);
+        if (PtInRect(s->pressedArrow > 0 ? &l.up : &l.down, pt))
+            Step(hwnd, *s, s->pressedArrow);
+        return 0;
+    }
     case WM_KEYDOWN: Key(hwnd, *s, static_cast<UINT>(wParam)); return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_DOWN) {

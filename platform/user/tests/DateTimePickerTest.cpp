@@ -5,6 +5,7 @@
 #include "plat/user.h"
 #include "plat/user/datetime.h"
 
+#include "CommonControlsTestSupport.h"
 #include "UserTestSupport.h"
 #include "WindowShot.h"
 
@@ -260,6 +261,17 @@ TEST_F(DateTimePickerTest, TimePickerTypesStepsAndItsArrowsStep)
     PlatClickWindow(h, arrowX, rc.bottom - 4, PLAT_BUTTON_LEFT);
     PlatClickWindow(h, arrowX, rc.bottom - 4, PLAT_BUTTON_LEFT);
     PlatPumpMessages();
+    EXPECT_EQ(Text(h), "07:44:09");
+    // Held down, the arrow repeats; released, it stops.
+    PostMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrowX, 4));
+    PlatMoveMouseTo(h, arrowX, 4);
+    ASSERT_TRUE(PumpUntil([&] { return Text(h) == "07:47:09"; }));
+    PostMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(arrowX, 4));
+    PumpFor(250);
+    EXPECT_EQ(Text(h), "07:47:09");
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
     EXPECT_EQ(Text(h), "07:44:09");
 
     // A click on a field selects it.

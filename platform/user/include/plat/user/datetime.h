@@ -28,7 +28,8 @@
 //   box of DTS_SHOWNONE.
 // - Mouse: a click on a field selects it; on the drop-down button it
 //   opens (or closes) the calendar; on the up-down arrows it steps the
-//   selected field; on the check box it toggles it.
+//   selected field, again after 400 ms and then every 100 ms while the
+//   button is held over the arrow; on the check box it toggles it.
 // - The calendar (DTM_GETMONTHCAL answers it while open) is a popup below
 //   the picker (right-aligned with DTS_RIGHTALIGN) that holds the capture:
 //   the arrows in its title go back and forward a month, a click on a day
