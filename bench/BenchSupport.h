@@ -118,7 +118,7 @@ class Comparison {
 
   int Print(const std::map<std::string, double>& seconds, const char* goal) const {
     std::printf("\nour time / the peer's time, %d interleaved rounds (goal: %s)\n", rounds_, goal);
-    std::printf("%-40s %9s %9s %7s %15s  %s\n", "row", "ours ms", "peer ms", "median", "spread min-max",
+    std::printf("%-44s %9s %9s %7s %15s  %s\n", "row", "ours ms", "peer ms", "median", "spread min-max",
                 "outputs");
     bool allOk = true;
     for (const Row& row : rows_) {
@@ -138,13 +138,13 @@ class Comparison {
       allOk = allOk && row.check.ok;
       const std::string check = (row.check.ok ? "" : "MISMATCH: ") + row.check.text;
       if (ratios.empty()) {
-        std::printf("%-40s %9s %9s %7s %15s  %s\n", row.name.c_str(), "-", "-", "-", "-", check.c_str());
+        std::printf("%-44s %9s %9s %7s %15s  %s\n", row.name.c_str(), "-", "-", "-", "-", check.c_str());
         continue;
       }
       const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
       char spread[32];
       std::snprintf(spread, sizeof spread, "%.2f-%.2f", *lo, *hi);
-      std::printf("%-40s %9.3f %9.3f %7.2f %15s  %s\n", row.name.c_str(), Median(ours) * 1e3, Median(peer) * 1e3,
+      std::printf("%-44s %9.3f %9.3f %7.2f %15s  %s\n", row.name.c_str(), Median(ours) * 1e3, Median(peer) * 1e3,
                   Median(ratios), spread, check.c_str());
     }
     return allOk ? 0 : 1;

@@ -148,7 +148,7 @@ class FreeTypeCachedText {
   }
   bool ok() const { return ok_; }
 
-  void Draw(uint32_t* bits, const char* text, int n, int baseline, uint32_t color) {
+  __attribute__((noinline)) void Draw(uint32_t* bits, const char* text, int n, int baseline, uint32_t color) {
     int pen = 0;
     for (int k = 0; k < n; ++k) {
       FT_UInt index = FTC_CMapCache_Lookup(cmaps_, type_.face_id, -1, FT_UInt32(static_cast<unsigned char>(text[k])));
@@ -203,8 +203,11 @@ void FreeTypeText(benchmark::State& state) {
     state.SkipWithError("DejaVu Sans not found");
     return;
   }
+  // The colour is a run-time value, as our DrawText's is.
+  uint32_t color = 0;
+  benchmark::DoNotOptimize(color);
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) ft.Draw(d.bits, kLine, 60, 11, 0);
+    for (int i = 0; i < 1000; ++i) ft.Draw(d.bits, kLine, 60, 11, color);
     benchmark::DoNotOptimize(d.bits[0]);
   }
 }
