@@ -138,6 +138,16 @@ TEST_F(ScalerFamilyTest, SmallFramesGiveExactBytes)
         {"YUY2 pair shares chroma", kColorYuy2, 2, 1, {y, u, y, v}, kColorRgb24, 2, 1, {b, g, r, b, g, r, 0xEE, 0xEE}},
         {"luma: R = G = B", kColorGrey, 2, 1, {16, 200}, kColorRgb32, 2, 1,
          {0, 0, 0, 0xEE, grey200, grey200, grey200, 0xEE}},
+        // One RGB format resampled: whole words move, the spare byte of a
+        // 32-bit output stays, an RGB24 row ends byte by byte.
+        {"RGB32 halved", kColorRgb32, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, kColorRgb32, 2, 1,
+         {1, 2, 3, 0xEE, 9, 10, 11, 0xEE}},
+        {"RGB32 enlarged", kColorRgb32, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, kColorRgb32, 3, 1,
+         {1, 2, 3, 0xEE, 1, 2, 3, 0xEE, 5, 6, 7, 0xEE}},
+        {"RGB24 enlarged", kColorRgb24, 2, 1, {1, 2, 3, 4, 5, 6, 0x77, 0x77}, kColorRgb24, 3, 1,
+         {1, 2, 3, 1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 0xEE}},
+        {"RGB24 halved", kColorRgb24, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, kColorRgb24, 2, 1,
+         {1, 2, 3, 7, 8, 9, 0xEE, 0xEE}},
         // YUV to palette through AYUV: one flat colour is entry 0.
         {"flat RGB32 to palette", kColorRgb32, 2, 2, Bytes(16, 0x60), kColorPalette8, 2, 2, Bytes(4, 0)},
     };
