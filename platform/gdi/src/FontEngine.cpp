@@ -254,6 +254,12 @@ std::u32string DecodeUtf8(const char* text, size_t n, std::vector<size_t>* byteE
   out.reserve(n);
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
+  if (!byteEnds) {
+    // A run of ASCII, the usual text, in one go.
+    while (i < n && s[i] < 0x80) ++i;
+    out.resize(i);
+    for (size_t k = 0; k < i; ++k) out[k] = s[k];
+  }
   while (i < n) {
     unsigned char c = s[i];
     uint32_t cp = 0xFFFD;

@@ -94,26 +94,23 @@ GlyphTarget TargetOf(Dc* dc, const RECT* clip) {
   return t;
 }
 
-void DrawGlyph(const GlyphTarget& t, const Glyph& g, LONG penX, LONG baseline, uint32_t color) {
-  if (g.width == 0 || g.height == 0) return;
+// Glyphs cut by a complex clip, or on surfaces of other depths.
+void DrawGlyphSlow(const GlyphTarget& t, const Glyph& g, LONG left, LONG top, const RECT& area, uint32_t color) {
   Surface* s = t.s;
-  RECT gr{penX + g.left, baseline - g.top, penX + g.left + g.width, baseline - g.top + g.height};
-  RECT area = Intersect(gr, t.limit);
-  if (area.left >= area.right || area.top >= area.bottom) return;
-  bool mono = s->bpp == 1;
+  const bool mono = s->bpp == 1;
   const uint8_t* coverage = g.coverage.data();
   const size_t pitch = size_t(g.width);
   auto draw = [&](const RECT& r) {
     if (s->bpp == 32) {
       const ptrdiff_t step = s->topDown ? ptrdiff_t(s->stride) : -ptrdiff_t(s->stride);
-      BlendBox32(s->Row(r.top) + size_t(r.left) * 4, step, coverage + size_t(r.top - gr.top) * pitch + (r.left - gr.left),
+      BlendBox32(s->Row(r.top) + size_t(r.left) * 4, step, coverage + size_t(r.top - top) * pitch + (r.left - left),
                  pitch, r.right - r.left, r.bottom - r.top, color);
       return;
     }
     for (LONG y = r.top; y < r.bottom; ++y) {
-      const uint8_t* cov = coverage + size_t(y - gr.top) * pitch;
+      const uint8_t* cov = coverage + size_t(y - top) * pitch;
       for (LONG x = r.left; x < r.right; ++x) {
-        unsigned a = cov[x - gr.left];
+        unsigned a = cov[x - left];
         if (!a || (mono && a < 128)) continue;
         uint32_t v = s->Get(x, y);
         if (mono || a == 255)
@@ -128,6 +125,22 @@ void DrawGlyph(const GlyphTarget& t, const Glyph& g, LONG penX, LONG baseline, u
     draw(area);
   else
     t.region->ForEachRectIn(area, draw);
+}
+
+inline void DrawGlyph(const GlyphTarget& t, const Glyph& g, LONG penX, LONG baseline, uint32_t color) {
+  const LONG left = penX + g.left, top = baseline - g.top;
+  const RECT area = Intersect(RECT{left, top, left + g.width, top + g.height}, t.limit);
+  if (area.left >= area.right || area.top >= area.bottom) return;
+  const Surface* s = t.s;
+  if (!t.simple || s->bpp != 32) {
+    DrawGlyphSlow(t, g, left, top, area, color);
+    return;
+  }
+  const ptrdiff_t step = s->topDown ? ptrdiff_t(s->stride) : -ptrdiff_t(s->stride);
+  const size_t pitch = size_t(g.width);
+  BlendBox32(s->Row(area.top) + size_t(area.left) * 4, step,
+             g.coverage.data() + size_t(area.top - top) * pitch + (area.left - left), pitch, area.right - area.left,
+             area.bottom - area.top, color);
 }
 
 void FillSurface(Dc* dc, RECT r, COLORREF color, const RECT* clip) {
