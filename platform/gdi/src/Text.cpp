@@ -52,7 +52,7 @@ inline void BlendPixel(uint32_t* d, uint32_t color, unsigned a) {
 // Blends w x h coverage values into 32-bit pixels; rows are `step` bytes
 // apart. Everything comes by value, so the stores cannot alias the colour or
 // the counts and the loop keeps them in registers.
-void BlendBox32(BYTE* first, ptrdiff_t step, const uint8_t* __restrict cov, size_t pitch, LONG w, LONG h,
+inline __attribute__((always_inline)) void BlendBox32(BYTE* first, ptrdiff_t step, const uint8_t* __restrict cov, size_t pitch, LONG w, LONG h,
                 uint32_t color) {
   for (LONG y = 0; y < h; ++y, first += step, cov += pitch) {
     uint32_t* __restrict row = reinterpret_cast<uint32_t*>(first);
@@ -390,7 +390,9 @@ int DrawTextCore(Dc* dc, const char* text, int count, LPRECT rect, UINT format, 
     POINT p = dc->ToSurface(x, ly);
     if (dc->st.bkMode == OPAQUE && !onlyPrefix)
       FillSurface(dc, RECT{p.x, p.y, p.x + l.width(), p.y + fi->tm.tmHeight}, dc->st.bkColor, clipPtr);
-    RenderRun(dc, fi, p.x, p.y + fi->tm.tmAscent, l.text, l.pos, l.glyphs, &l.underlined, !onlyPrefix, clipPtr);
+    // Without prefixes no character is underlined on its own.
+    RenderRun(dc, fi, p.x, p.y + fi->tm.tmAscent, l.text, l.pos, l.glyphs, prefixes ? &l.underlined : nullptr,
+              !onlyPrefix, clipPtr);
   }
   if (single && (flags & (DT_VCENTER | DT_BOTTOM))) return y + lineHeight - rect->top;
   return total;
