@@ -218,8 +218,14 @@ void CSliceVideo::AddSliceAtTime(double t)
         return;
     }
     if (length - t > kMinSlice) {
-        if (CSliceDuration* added = MakeSlice(t, length, false))
+        CSliceDuration* last = GetSliceAt(GetSliceCount() - 1);
+        if (CSliceDuration* added = MakeSlice(t, length, false)) {
+            // A last slice may still carry a link from a slice deleted after
+            // it; it does not reach across the gap to the new one.
+            if (last != nullptr && last->GetLinkNext() && last->GetEnd() != added->GetStart())
+                last->SetLinkNext(false);
             mSlices.Add(added);
+        }
     }
 }
 
