@@ -4,8 +4,6 @@
 #include "zksystem/FileUtils.h"
 #include "zkwinui/MediaFileExtension.h"
 
-using zkmedia::TextOf;
-
 CBatchFileNameMonitor::CBatchFileNameMonitor()
     : mBatch(nullptr), mMediaInfo(nullptr), mFiles(nullptr), mMediaInfoBroadcaster(nullptr), mFilesBroadcaster(nullptr)
 {
@@ -86,7 +84,7 @@ void CBatchFileNameMonitor::UpdateFile(CAudioReader* reader)
 {
     if (reader == nullptr)
         return;
-    const CString name = TextOf(reader->GetInputFile().GetFileNameOnly());
+    const CString name = reader->GetInputFile().GetFileNameOnly();
     const CString extension = GetExtension();
     const CString outputName = UFileUtils::ReplaceExtension(name, extension);
     reader->GetOutputFile().SetFilePath(outputName);
@@ -104,14 +102,14 @@ CString CAudioBatchFileNameMonitor::GetExtension()
 {
     if (mMediaInfo == nullptr)
         return CBatchFileNameMonitor::GetExtension();
-    return CString(TextOf(UMediaFileExtension::GetAudioFileExtension(mMediaInfo->GetSplitterType())));
+    return UMediaFileExtension::GetAudioFileExtension(mMediaInfo->GetSplitterType());
 }
 
 CString CVideoBatchFileNameMonitor::GetExtension()
 {
     if (mMediaInfo == nullptr)
         return CBatchFileNameMonitor::GetExtension();
-    return CString(TextOf(UMediaFileExtension::GetVideoFileExtension(mMediaInfo->GetSplitterType())));
+    return UMediaFileExtension::GetVideoFileExtension(mMediaInfo->GetSplitterType());
 }
 
 CAudioCdBatchFileNameMonitor::CAudioCdBatchFileNameMonitor()
@@ -190,7 +188,7 @@ void CAudioCdBatchFileNameMonitor::UpdateFile(CAudioCdReader* reader)
         return;
     const int number = reader->GetAudioCdTrack().GetTrackNumber() + 1;
     const CString extension = mMediaInfo != nullptr
-                                  ? CString(TextOf(UMediaFileExtension::GetAudioFileExtension(mMediaInfo->GetSplitterType())))
+                                  ? UMediaFileExtension::GetAudioFileExtension(mMediaInfo->GetSplitterType())
                                   : CString("err");
     CString name;
     if (number >= 10)

@@ -59,7 +59,7 @@ ZKMEDIA_PERSIST_IMPLEMENT(CVideoBatch)
 CVideoBatch::CVideoBatch()
 {
     mVideoType.SetSplitterType(kSplitterAvi);
-    mVideoType.GetVideoOutput().SetScaling(kScalingFit);
+    mVideoType.GetVideoOutput().SetScaling(kVideoScaleToFit);
     mVideoType.GetAudioCodec().SetAudioType(kAudioTypePcm);
 }
 

@@ -4,13 +4,6 @@
 
 namespace zkmedia {
 
-void LoadText(CPersistStorage& storage, CString& text)
-{
-    std::string loaded;
-    UPersistUtils::Load(storage, loaded);
-    text = loaded.c_str();
-}
-
 double SnapAspectRatio(double ratio)
 {
     constexpr double kFourThree = 4.0 / 3.0;

@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "plat/afx/String.h"
 #include "zkbase/Broadcaster.h"
 #include "zkbase/PersistObject.h"
 #include "zkwinui/PersistUtils.h"
@@ -23,23 +22,6 @@ bool AssignProperty(CPersistObject& owner, T& field, const T& candidate, LONG co
     owner.Notify(code, 0, 0);
     return true;
 }
-
-// The bytes of a text, whichever text type a caller hands back.
-inline const char* TextOf(const std::string& text)
-{
-    return text.c_str();
-}
-inline const char* TextOf(const CString& text)
-{
-    return text;
-}
-inline const char* TextOf(const char* text)
-{
-    return text ? text : "";
-}
-
-// Reads a stored text into a CString.
-void LoadText(CPersistStorage& storage, CString& text);
 
 // Moves a monitor's watch from the object in `field` to `value`: it stops
 // listening to the old one, stores the new one and listens to it.

@@ -9,7 +9,7 @@ CSliceVideo::CSliceVideo() : mSlices(CSliceDuration::kType)
     CVideoOutput& output = mVideoType.GetVideoOutput();
     output.SetKeepFrameRate(true);
     output.SetKeepSize(true);
-    output.SetScaling(kScalingFit);
+    output.SetScaling(kVideoScaleToFit);
 }
 
 CSliceVideo::~CSliceVideo() = default;

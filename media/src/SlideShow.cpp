@@ -57,7 +57,7 @@ void CSlideShow::LoadSelf(CPersistStorage& storage)
 
 bool CSlideShow::ValidateAutoDuration(bool value)
 {
-    return value && *zkmedia::TextOf(mInputFile.GetFilePath()) != '\0';
+    return value && !mInputFile.GetFilePath().IsEmpty();
 }
 
 double CSlideShow::ValidateSlideDuration(double value)

@@ -37,7 +37,7 @@ void CVideoSource::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
     CString device;
-    zkmedia::LoadText(storage, device);
+    UPersistUtils::Load(storage, device);
     mDevice = ValidateDevice(device);
     storage.Load(mCaptureAudio);
 }

@@ -268,13 +268,13 @@ TEST(DocumentPresetTest, EachDocumentStartsWithItsOutputPresets)
     }
     CVideoBatch videoBatch;
     EXPECT_EQ(videoBatch.GetVideoType().GetSplitterType(), kSplitterAvi);
-    EXPECT_EQ(videoBatch.GetVideoType().GetVideoOutput().GetScaling(), kScalingFit);
+    EXPECT_EQ(videoBatch.GetVideoType().GetVideoOutput().GetScaling(), kVideoScaleToFit);
     EXPECT_EQ(videoBatch.GetVideoType().GetAudioCodec().GetAudioType(), kAudioTypePcm);
 
     CSliceVideo slicer;
     EXPECT_TRUE(slicer.GetVideoType().GetVideoOutput().GetKeepFrameRate());
     EXPECT_TRUE(slicer.GetVideoType().GetVideoOutput().GetKeepSize());
-    EXPECT_EQ(slicer.GetVideoType().GetVideoOutput().GetScaling(), kScalingFit);
+    EXPECT_EQ(slicer.GetVideoType().GetVideoOutput().GetScaling(), kVideoScaleToFit);
     EXPECT_EQ(slicer.GetSliceCount(), 0);
 }
 
