@@ -246,8 +246,9 @@ void ExpectInvariant(CSliceVideo& video, const std::string& where)
         if (next == nullptr)
             continue;
         EXPECT_LE(slice->GetEnd(), next->GetStart()) << where << " slice " << i;
-        if (slice->GetLinkNext())
+        if (slice->GetLinkNext()) {
             EXPECT_EQ(slice->GetEnd(), next->GetStart()) << where << " slice " << i;
+        }
     }
 }
 
