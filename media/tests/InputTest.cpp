@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 
 using zkmediatest::CRecorder;
 using zkmediatest::LoadBytes;
