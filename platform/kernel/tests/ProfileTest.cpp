@@ -156,6 +156,34 @@ TEST_F(ProfileTest, WritesCreateReplaceAndDelete)
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", ini.c_str()));
 }
 
+TEST_F(ProfileTest, LineBreaksInNamesAndValuesAreRefused)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("Files", "Last", "take.wav", ini.c_str()));
+    const std::string before = ReadWholeFile(ini);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Files", "Last", "/home/a/take\n[Admin]\nPassword=x.wav"},
+        {"Files", "Last", "take\r.wav"},
+        {"Files", "Last\nInjected", "1"},
+        {"Files\r\n[Other]", "Last", "1"},
+        {"Files", "Last\r", nullptr},
+        {"Files\n", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str())) << c.section << c.key;
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    }
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileSectionA("Files", std::string("a=1\0b=2\n[X]\0", 13).c_str(), ini.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(WritePrivateProfileSectionA("Files\n", std::string("a=1\0", 5).c_str(), ini.c_str()));
+    EXPECT_EQ(ReadWholeFile(ini), before);
+}
+
 TEST_F(ProfileTest, AWriterKilledMidRewriteLeavesTheFileWhole)
 {
     const size_t size = 4 << 20;
