@@ -236,4 +236,46 @@ TEST_F(CursorScopeTest, TheWaitCursorStaysWhileMessagesArePumped)
     ::DestroyWindow(button);
 }
 
+WNDPROC gChained = nullptr;
+int gLaterCalls = 0;
+
+LRESULT LaterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETTEXTLENGTH)
+        ++gLaterCalls;
+    return ::CallWindowProcA(gChained, hwnd, message, wParam, lParam);
+}
+
+TEST_F(CursorScopeTest, AWindowSubclassedDuringTheWaitKeepsItsWholeChain)
+{
+    const LRESULT length = ::SendMessageA(*mTop, WM_GETTEXTLENGTH, 0, 0);
+    ASSERT_GT(length, 0);
+    WNDPROC topProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(*mTop, GWLP_WNDPROC));
+    {
+        StWaitCursor wait;
+        // Someone subclasses the window while the wait has it.
+        gChained = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(*mTop, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterProc)));
+    }
+    gLaterCalls = 0;
+    // Their procedure stays, and still reaches the window's own.
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(*mTop, GWLP_WNDPROC)), &LaterProc);
+    EXPECT_EQ(::SendMessageA(*mTop, WM_GETTEXTLENGTH, 0, 0), length);
+    EXPECT_EQ(gLaterCalls, 1);
+
+    // A second wait and its end leave the chain working too.
+    {
+        StWaitCursor again;
+        EXPECT_EQ(::SendMessageA(*mTop, WM_GETTEXTLENGTH, 0, 0), length);
+    }
+    EXPECT_EQ(::SendMessageA(*mTop, WM_GETTEXTLENGTH, 0, 0), length);
+    // They unhook; the window ends with its own procedure once no wait holds it.
+    ::SetWindowLongPtrA(*mTop, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gChained));
+    {
+        StWaitCursor last;
+    }
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(*mTop, GWLP_WNDPROC)), topProc);
+    EXPECT_EQ(::SendMessageA(*mTop, WM_GETTEXTLENGTH, 0, 0), length);
+}
+
 } // namespace
