@@ -1,5 +1,6 @@
 #include "plat/kernel.h"
 
+#include "Leftovers.h"
 #include "Spawn.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -154,6 +155,19 @@ TEST_F(ProfileTest, WritesCreateReplaceAndDelete)
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", (dir / "no/folder.ini").c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", ini.c_str()));
+}
+
+TEST_F(ProfileTest, LeftoversOfAKilledWriterWithOurIdCostNoWrite)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("Keep", "Me", "safe", ini.c_str()));
+    PlantLeftovers(ini, 300);
+    for (int i = 0; i < 5; ++i) {
+        const std::string value = std::to_string(i);
+        EXPECT_TRUE(WritePrivateProfileStringA("Take", "N", value.c_str(), ini.c_str())) << GetLastError();
+        EXPECT_EQ(Get("Take", "N"), value);
+    }
+    EXPECT_EQ(Get("Keep", "Me"), "safe");
+    EXPECT_TRUE(TemporariesBeside(ini).empty()) << "leftovers are cleaned up";
 }
 
 TEST_F(ProfileTest, LineBreaksInNamesAndValuesAreRefused)
