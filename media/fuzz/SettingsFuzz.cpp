@@ -52,8 +52,8 @@ void CheckValid(CAudioCaptureSetting2& settings)
     Check(type.GetVideoOutput().GetWidth() >= CVideoOutput::kMinSide);
     Check(type.GetVideoOutput().GetHeight() >= CVideoOutput::kMinSide);
     Check(type.GetVideoOutput().GetFrameRate() >= CVideoOutput::kMinFrameRate);
-    Check(settings.GetOutputFile().GetFilePath().size() <= CPersistFile::kMaxPath);
-    Check(settings.GetOutputFile().GetFilePath().find('\\') == std::string::npos);
+    Check(static_cast<size_t>(settings.GetOutputFile().GetFilePath().GetLength()) <= CPersistFile::kMaxPath);
+    Check(settings.GetOutputFile().GetFilePath().Find('\\') < 0);
 }
 
 void CheckResave(CAudioCaptureSetting2& settings)

@@ -76,7 +76,7 @@ TEST_F(AboutDialogTest, ShowsTheProductTheProgramsVersionAndTheBanner)
 // module there is listed with its version, and nothing else.
 TEST_F(AboutDialogTest, ListsTheModulesOfTheProgramDirectory)
 {
-    const std::string folder = UDirectoryUtils::GetAppDirectory();
+    const std::string folder(UDirectoryUtils::GetAppDirectory());
     OnDialog([&folder](HWND dialog) {
         HWND list = ::GetDlgItem(dialog, IDC_ABOUT_COMPONENTS);
         EXPECT_EQ(::SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 240);
