@@ -1,7 +1,5 @@
 #include "zkbase/Handle.h"
 
-#include <algorithm>
-
 #include <cstring>
 #include <new>
 
@@ -81,7 +79,7 @@ bool CHandle::ReserveMore(ULONG len)
     if (GetAllocationSize(size + len) <= mCapacity)
         return true;
     // The larger of what is needed and half as much again, if that fits.
-    unsigned long long wanted = static_cast<unsigned long long>(size) + std::max(len, size / 2);
+    unsigned long long wanted = static_cast<unsigned long long>(size) + (len > size / 2 ? len : size / 2);
     if (wanted > 0xFFFFFFFFu - 128)
         wanted = static_cast<unsigned long long>(size) + len;
     if (!Allocate(static_cast<ULONG>(wanted), true))
