@@ -244,8 +244,13 @@ TEST_F(X11Test, AWindowRegionShapesTheXWindow)
     EXPECT_TRUE(shaped);
 
     // No region: the whole rectangle again.
+    // The backend applies the shape on its own thread: wait for it.
     ASSERT_NE(SetWindowRgn(w, nullptr, TRUE), 0);
     std::vector<XRectangle> whole = shape();
+    for (int i = 0; i < 100 && whole.size() != 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        whole = shape();
+    }
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(whole[0].width, 64);
     EXPECT_EQ(whole[0].height, 48);
