@@ -327,6 +327,8 @@ TEST_F(X11Test, AWindowShowsItsFramebufferAndTakesClicks)
     e.xbutton.root = root;
     e.xbutton.x = 5;
     e.xbutton.y = 6;
+    e.xbutton.x_root = 15;
+    e.xbutton.y_root = 26;
     e.xbutton.button = Button1;
     e.xbutton.same_screen = True;
     XSendEvent(probe, target, True, ButtonPressMask, &e);
@@ -616,23 +618,46 @@ TEST_F(X11Test, WithoutAWindowManagerOurFrameAndCaptionShow)
     EXPECT_EQ(framebuffer(4, 5), (static_cast<unsigned long>(GetRValue(caption)) << 16) |
                                      (static_cast<unsigned long>(GetGValue(caption)) << 8) | GetBValue(caption));
 
-    // A click on the close box closes the window.
-    auto click = [&](int cx, int cy) {
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XEvent e{};
-            e.xbutton.type = type;
-            e.xbutton.display = probe.get();
-            e.xbutton.window = x;
-            e.xbutton.root = probe.Root();
-            e.xbutton.x = cx;
-            e.xbutton.y = cy;
-            e.xbutton.button = Button1;
-            e.xbutton.same_screen = True;
-            XSendEvent(probe.get(), x, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        }
+    auto send = [&](int type, int cx, int cy) {
+        XEvent e{};
+        e.type = type;
+        e.xbutton.type = type;
+        e.xbutton.display = probe.get();
+        e.xbutton.window = x;
+        e.xbutton.root = probe.Root();
+        e.xbutton.x = cx;
+        e.xbutton.y = cy;
+        POINT origin = probe.OnScreen(x);
+        e.xbutton.x_root = origin.x + cx;
+        e.xbutton.y_root = origin.y + cy;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        long mask = type == ButtonPress ? ButtonPressMask : type == ButtonRelease ? ButtonReleaseMask
+                                                                                  : PointerMotionMask;
+        XSendEvent(probe.get(), x, True, mask, &e);
         XFlush(probe.get());
     };
-    RECT r;
+    auto click = [&](int cx, int cy) {
+        send(ButtonPress, cx, cy);
+        send(ButtonRelease, cx, cy);
+    };
+
+    // A drag on the caption moves the window, on the screen too.
+    send(ButtonPress, 60, 10);
+    send(MotionNotify, 70, 20);
+    send(MotionNotify, 80, 30);
+    send(ButtonRelease, 80, 30);
+    // (all sent before the window moves: a real pointer's place on the
+    // root does not depend on where the window has got to)
+    RECT r{};
+    EXPECT_TRUE(PumpUntil([&] {
+        GetWindowRect(w, &r);
+        return r.left == 60 && r.top == 50;
+    })) << r.left << "," << r.top;
+    EXPECT_TRUE(PumpUntil([&] { return probe.OnScreen(x).x == 60 && probe.OnScreen(x).y == 50; }));
+    EXPECT_TRUE(ClientLandsRight(probe, w, "unframed"));
+
+    // A click on the close box closes the window.
     GetWindowRect(w, &r);
     POINT close{r.right - 4 - 9, r.top + 4 + 9};
     ASSERT_EQ(DefWindowProcA(w, WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTCLOSE);

@@ -438,7 +438,9 @@ void Handle(XEvent& e)
         if (it != gX->byWindow.end())
             hwnd = it->second;
     }
-    // X coordinates are those of the part of the window the X window shows.
+    // The pointer is taken at its place on the root, which holds while a
+    // move of the window is on its way; exposures are relative to the part
+    // of the window the X window shows.
     RECT r{}, in{};
     if (hwnd) {
         GetWindowRect(hwnd, &r);
@@ -454,7 +456,7 @@ void Handle(XEvent& e)
         if (!hwnd)
             return;
         SyncModifiers(e.xbutton.state);
-        int x = r.left + e.xbutton.x, y = r.top + e.xbutton.y;
+        int x = e.xbutton.x_root, y = e.xbutton.y_root;
         unsigned b = e.xbutton.button;
         bool press = e.type == ButtonPress;
         if (b >= 4 && b <= 7) {
@@ -469,7 +471,7 @@ void Handle(XEvent& e)
     }
     case MotionNotify:
         if (hwnd)
-            PlatInputMouse(PLAT_MOUSE_MOVE, 0, r.left + e.xmotion.x, r.top + e.xmotion.y, 0);
+            PlatInputMouse(PLAT_MOUSE_MOVE, 0, e.xmotion.x_root, e.xmotion.y_root, 0);
         return;
     case KeyPress:
     case KeyRelease: {
