@@ -23,6 +23,18 @@
 #include <string>
 #include <vector>
 
+namespace platuser {
+
+void DialogControlBorder(DWORD& style, DWORD& exStyle)
+{
+    if (style & WS_BORDER) {
+        style &= ~static_cast<DWORD>(WS_BORDER);
+        exStyle |= WS_EX_CLIENTEDGE;
+    }
+}
+
+} // namespace platuser
+
 namespace {
 
 const char kDialogClass[] = "#32770";
@@ -465,7 +477,9 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* data, size_t size, HWND owner, D
         SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(info->font), FALSE);
 
     for (const Item& it : t.items) {
-        HWND c = CreateWindowExA(it.exStyle, it.cls.c_str(), it.title.c_str(), it.style | WS_CHILD,
+        DWORD itemStyle = it.style | WS_CHILD, itemEx = it.exStyle;
+        platuser::DialogControlBorder(itemStyle, itemEx);
+        HWND c = CreateWindowExA(itemEx, it.cls.c_str(), it.title.c_str(), itemStyle,
                                  Scale(it.x, info->baseX, 4), Scale(it.y, info->baseY, 8),
                                  Scale(it.cx, info->baseX, 4), Scale(it.cy, info->baseY, 8), dialog,
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(it.id)), instance, nullptr);
