@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -23,14 +25,29 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-// The ini file every input is written to, in a folder of this process.
+// The folder of this process, removed when it exits.
+std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
+
+void RemoveFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
+}
+
+// The ini file every input is written to, in the folder of this process.
 const std::string& IniPath()
 {
     static const std::string path = [] {
-        char pattern[] = "/tmp/zkmedia-fuzz-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        Check(folder != nullptr);
-        return std::string(folder) + "/Tavolen.ini";
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "zkmedia-fuzz-XXXXXX").string();
+        Check(!error && mkdtemp(pattern.data()) != nullptr);
+        Folder() = pattern;
+        std::atexit(RemoveFolder);
+        return pattern + "/Tavolen.ini";
     }();
     return path;
 }

@@ -99,8 +99,9 @@ TEST_F(AboutDialogTest, ListsTheModulesOfTheProgramDirectory)
             EXPECT_EQ(name.find('/'), std::string::npos);
             EXPECT_EQ(name.substr(name.size() - 3), ".so");
             EXPECT_EQ(CellText(list, row, 1), CVersion((folder + name).c_str()).GetVersionText());
-            if (row > 0)
+            if (row > 0) {
                 EXPECT_LT(CString(CellText(list, row - 1, 0).c_str()).CompareNoCase(name.c_str()), 0);
+            }
             winui = winui || name == "libzkwinui.so";
         }
         EXPECT_TRUE(winui);
