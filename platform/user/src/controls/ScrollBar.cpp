@@ -3,7 +3,7 @@
 // drawing, and the tracking loop that turns presses into WM_HSCROLL and
 // WM_VSCROLL codes.
 #include "ControlsInternal.h"
-#include "UserInternal.h"
+#include "../UserInternal.h"
 #include "plat/user/scrollbar.h"
 
 #include <cstdint>
