@@ -180,11 +180,12 @@ protected:
         server_.Stop();
     }
 
-    // Pumps until `done` or two seconds have passed.
+    // Pumps until `done` or five seconds have passed (a loaded machine
+    // may be slow to start twm and map windows).
     template <class F>
     bool PumpUntil(F done)
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
