@@ -399,9 +399,11 @@ void CaptureChanged(HWND hwnd)
     XFlush(d);
 }
 
-// After the X window was moved, sized, framed or mapped: the tree takes
-// where the X server really shows it (`shown` is where the tree has that
-// part now), and remembers it so that the change asks for no move back.
+// After the X window was moved, sized, framed or mapped: when the X server
+// shows it elsewhere than we last asked for (the window manager placed it,
+// or the user moved it), the tree takes that place (`shown` is where the
+// tree has that part now), and remembers it so that the change asks for no
+// move back.
 void Follow(HWND hwnd, const RECT& shown, const RECT& in)
 {
     Placement at{};
@@ -418,6 +420,10 @@ void Follow(HWND hwnd, const RECT& shown, const RECT& in)
             !XTranslateCoordinates(d, it->second.window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
             return;
         at = Placement{x, y, width, height};
+        // Where we last asked for: nothing new (the tree may be ahead with
+        // a change on its way to the server).
+        if (at == it->second.last)
+            return;
         it->second.last = at;
     }
     if (IsIconic(hwnd))
