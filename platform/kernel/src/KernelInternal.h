@@ -18,7 +18,7 @@
 
 namespace platk {
 
-enum class Kind { File, Find, Event, Mutex, Semaphore, Thread, Key };
+enum class Kind { File, Find, Event, Mutex, Semaphore, Thread, Key, Process };
 
 struct ThreadState {
     DWORD id = 0;

@@ -2,4 +2,10 @@
 #pragma once
 
 #include "plat/kernel.h"
+#include "plat/com/hresult.h"
+#include "plat/com/guid.h"
+#include "plat/com/unknown.h"
+#include "plat/com/objidl.h"
+#include "plat/com/oleauto.h"
+#include "plat/com/combase.h"
 #include "plat/com/init.h"

@@ -8,6 +8,7 @@
 #include "plat/kernel/file.h"
 #include "plat/kernel/sync.h"
 #include "plat/kernel/thread.h"
+#include "plat/kernel/process.h"
 #include "plat/kernel/time.h"
 #include "plat/kernel/profile.h"
 #include "plat/kernel/registry.h"

@@ -3,12 +3,17 @@
 //   regset <subkey> <name> <text>        one REG_SZ value under HKEY_CURRENT_USER
 //   regmany <subkey> <prefix> <count>    count REG_DWORD values, one change each
 //   inirewrite <path> <bytes>            rewrites one large value for ever
+//   args <file> <words>...               writes the folder, then each word, one a line
+//   exit <code>                          ends with that status
+//   sleep <ms>                           sleeps, then ends with 0
 #include "plat/kernel.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -46,6 +51,25 @@ int main(int argc, char** argv)
             std::printf("%u\n", n);
             std::fflush(stdout);
         }
+    }
+    if (command == "args" && argc >= 3) {
+        FILE* out = std::fopen(argv[2], "w");
+        if (!out)
+            return 1;
+        char folder[4096];
+        std::fprintf(out, "%s\n", getcwd(folder, sizeof folder) ? folder : "?");
+        for (int i = 3; i < argc; ++i)
+            std::fprintf(out, "%s\n", argv[i]);
+        if (const char* value = std::getenv("ZK_HELPER_VALUE"))
+            std::fprintf(out, "env=%s\n", value);
+        std::fclose(out);
+        return 0;
+    }
+    if (command == "exit" && argc == 3)
+        return atoi(argv[2]);
+    if (command == "sleep" && argc == 3) {
+        Sleep(static_cast<DWORD>(atoi(argv[2])));
+        return 0;
     }
     return 2;
 }

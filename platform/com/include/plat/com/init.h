@@ -1,4 +1,4 @@
-// Result codes and the per-thread initialisation of COM.
+// The per-thread initialisation of COM.
 //
 // Each thread counts its own initialisations: the first answers S_OK, every
 // further one S_FALSE, and each must be matched by a CoUninitialize. A
@@ -8,21 +8,8 @@
 #pragma once
 
 #include "plat/com/export.h"
+#include "plat/com/hresult.h"
 #include "plat/kernel/types.h"
-
-typedef LONG HRESULT;
-
-#define S_OK ((HRESULT)0x00000000L)
-#define S_FALSE ((HRESULT)0x00000001L)
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#define E_FAIL ((HRESULT)0x80004005L)
-#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
-
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
 
 enum COINIT {
     COINIT_MULTITHREADED = 0x0,

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATDSHOW_API __attribute__((visibility("default")))
