@@ -29,9 +29,17 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+# sudo drops the environment: pass the frontend through env.
+AS_ROOT=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup-deps: missing packages: ${missing[*]}" >&2
+    echo "setup-deps: installing them needs root or sudo; run this script as root, or install them with apt-get" >&2
+    exit 1
+  fi
+  AS_ROOT=(sudo "${AS_ROOT[@]}")
+fi
+
 echo "setup-deps: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${AS_ROOT[@]}" apt-get update -qq
+"${AS_ROOT[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

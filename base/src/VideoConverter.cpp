@@ -333,7 +333,7 @@ void CVideoConverter::InitializeWithoutBridge()
     CopyOutputInfo(mFirstScaler);
 }
 
-void CVideoConverter::Convert(BYTE* input, BYTE* output, double /*time*/)
+void CVideoConverter::Convert(const BYTE* input, BYTE* output, double /*time*/)
 {
     SetFlip(mInputTopDown != mOutputTopDown);
     Initialize();
@@ -345,17 +345,19 @@ void CVideoConverter::Convert(BYTE* input, BYTE* output, double /*time*/)
         ScaleWithoutBridge(input, output);
 }
 
-void CVideoConverter::ScaleWithBridge(BYTE* input, BYTE* output)
+// A scaler only reads its input; the processors' input pointer is writable
+// because filters that work in place share it.
+void CVideoConverter::ScaleWithBridge(const BYTE* input, BYTE* output)
 {
-    mFirstScaler->SetInputData(input);
+    mFirstScaler->SetInputData(const_cast<BYTE*>(input));
     mSecondScaler->SetOutputData(output);
     mFirstScaler->Scale();
     mSecondScaler->Scale();
 }
 
-void CVideoConverter::ScaleWithoutBridge(BYTE* input, BYTE* output)
+void CVideoConverter::ScaleWithoutBridge(const BYTE* input, BYTE* output)
 {
-    mFirstScaler->SetInputData(input);
+    mFirstScaler->SetInputData(const_cast<BYTE*>(input));
     mFirstScaler->SetOutputData(output);
     mFirstScaler->SetMask(mMask);
     mFirstScaler->Scale();

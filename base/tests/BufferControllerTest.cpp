@@ -359,8 +359,9 @@ TEST_P(BufferControllerThreadTest, EveryBlockArrivesInOrder)
     ASSERT_TRUE(c.Open());
     for (int i = 0; i < n; ++i)
         ASSERT_TRUE(Write(c, Block(i)));
-    if (queue) // queue mode does not drain on Close: the device is stopped
+    if (queue) { // queue mode does not drain on Close: the device is stopped
         ASSERT_TRUE(c.WaitUntilDelivered(n));
+    }
     c.Close();
     EXPECT_EQ(c.mCloseCount, 1);
     std::lock_guard<std::mutex> g(c.mSinkLock);

@@ -59,7 +59,7 @@ public:
         CPersistObject::LoadSelf(storage);
         sVersionDuringLoad = GetVersion();
         storage.Load(mA);
-        storage.Load(mName, sizeof mName);
+        storage.Load(mName);
         if (GetVersion() >= 2300)
             storage.Load(mB);
     }

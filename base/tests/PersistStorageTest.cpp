@@ -143,7 +143,7 @@ TEST(PersistStorageTest, RoundTripOfEveryValueType)
     in.Load(uc);
     in.Load(f);
     in.Load(d);
-    in.Load(text, sizeof text);
+    in.Load(text);
     in.Load(loaded);
     in.Load(after);
     EXPECT_EQ(l, -123456);
@@ -223,14 +223,14 @@ TEST(PersistStorageTest, TextIntoASmallerDestinationIsCutAndTerminated)
 
     char text[5];
     std::memset(text, 'Z', sizeof text);
-    storage.Load(text, sizeof text);
+    storage.Load(text);
     EXPECT_STREQ(text, "abcd");
     LONG next = 0;
     storage.Load(next);
     EXPECT_EQ(next, 42); // read from behind the whole stored text
 
     std::strcpy(text, "keep");
-    storage.Load(text, sizeof text);
+    storage.Load(text);
     EXPECT_STREQ(text, "keep"); // count 0 copies nothing
     storage.Load(text, 4); // exactly the stored count: still terminated
     EXPECT_STREQ(text, "xyz");
@@ -265,7 +265,7 @@ TEST(PersistStorageTest, ShortAndOversizedReadsAreRefused)
         CPersistStorage storage;
         SetPlain(storage, {0x7F, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c', 0});
         char text[16] = "old";
-        storage.Load(text, sizeof text);
+        storage.Load(text);
         EXPECT_STREQ(text, "");
         EXPECT_TRUE(storage.IsDamaged());
         EXPECT_EQ(storage.GetLoadRemaining(), 0u);

@@ -137,7 +137,9 @@ TEST_F(VideoConverterTest, EnlargingAcrossFamiliesMatchesConvertingFirst)
     Frame src(kColorRgb24, 2, 1), dst(kColorYuy2, 4, 2, 0xEE);
     const BYTE rgb[8] = {0, 0, 255, 255, 0, 0, 0, 0};
     std::memcpy(src.get(), rgb, 8);
-    c.Convert(src.get(), dst.get(), 0);
+    const BYTE* input = src.get(); // a read-only input frame
+    c.Convert(input, dst.get(), 0);
+    EXPECT_EQ(std::memcmp(input, rgb, 8), 0);
     const BYTE y0 = UColorSpace::RGBtoY(255, 0, 0), y1 = UColorSpace::RGBtoY(0, 0, 255);
     const BYTE u = UColorSpace::RGBtoCb(255, 0, 0), v = UColorSpace::RGBtoCr(255, 0, 0);
     // The bridge pair (y0 u y1 v) is one chroma sample over four pixels.

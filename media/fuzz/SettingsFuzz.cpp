@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -23,14 +25,29 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-// The ini file every input is written to, in a folder of this process.
+// The folder of this process, removed when it exits.
+std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
+
+void RemoveFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
+}
+
+// The ini file every input is written to, in the folder of this process.
 const std::string& IniPath()
 {
     static const std::string path = [] {
-        char pattern[] = "/tmp/zkmedia-fuzz-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        Check(folder != nullptr);
-        return std::string(folder) + "/Tavolen.ini";
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "zkmedia-fuzz-XXXXXX").string();
+        Check(!error && mkdtemp(pattern.data()) != nullptr);
+        Folder() = pattern;
+        std::atexit(RemoveFolder);
+        return pattern + "/Tavolen.ini";
     }();
     return path;
 }
@@ -52,8 +69,8 @@ void CheckValid(CAudioCaptureSetting2& settings)
     Check(type.GetVideoOutput().GetWidth() >= CVideoOutput::kMinSide);
     Check(type.GetVideoOutput().GetHeight() >= CVideoOutput::kMinSide);
     Check(type.GetVideoOutput().GetFrameRate() >= CVideoOutput::kMinFrameRate);
-    Check(settings.GetOutputFile().GetFilePath().size() <= CPersistFile::kMaxPath);
-    Check(settings.GetOutputFile().GetFilePath().find('\\') == std::string::npos);
+    Check(static_cast<size_t>(settings.GetOutputFile().GetFilePath().GetLength()) <= CPersistFile::kMaxPath);
+    Check(settings.GetOutputFile().GetFilePath().Find('\\') < 0);
 }
 
 void CheckResave(CAudioCaptureSetting2& settings)

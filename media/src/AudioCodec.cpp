@@ -49,8 +49,8 @@ bool CAudioCodec::IsInstanceOf(LONG type)
 void CAudioCodec::SaveSelf(CPersistStorage& storage)
 {
     CAudioInfo::SaveSelf(storage);
-    storage.Save(mDisplayName.c_str());
-    storage.Save(mDeviceName.c_str());
+    storage.Save(static_cast<LPCTSTR>(mDisplayName));
+    storage.Save(static_cast<LPCTSTR>(mDeviceName));
     storage.Save(mBitrate);
     storage.Save(mAsIs);
     storage.Save(mKeepInfo);

@@ -47,8 +47,8 @@ void CAudioSource::Clean()
 void CAudioSource::SaveSelf(CPersistStorage& storage)
 {
     CPersistObject::SaveSelf(storage);
-    storage.Save(mDevice.c_str());
-    storage.Save(mConnector.c_str());
+    storage.Save(static_cast<LPCTSTR>(mDevice));
+    storage.Save(static_cast<LPCTSTR>(mConnector));
     storage.Save(mAutoVolume);
     storage.Save(mVolume);
 }

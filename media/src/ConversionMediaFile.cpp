@@ -30,8 +30,8 @@ bool CConversionMediaFile::IsInstanceOf(LONG type)
 void CConversionMediaFile::SaveSelf(CPersistStorage& storage)
 {
     CMediaFile::SaveSelf(storage);
-    storage.Save(mExtension.c_str());
-    storage.Save(mTargetFile.c_str());
+    storage.Save(static_cast<LPCTSTR>(mExtension));
+    storage.Save(static_cast<LPCTSTR>(mTargetFile));
 }
 
 void CConversionMediaFile::LoadSelf(CPersistStorage& storage)
@@ -55,12 +55,12 @@ void CConversionMediaFile::SideEffectExtensionChanged()
 namespace {
 
 // The file-name part of a path, cut at its first '.'.
-std::string BaseName(const std::string& path)
+CString BaseName(const CString& path)
 {
-    std::string name = UFileUtils::GetFileNameOnly(path.c_str());
-    const size_t dot = name.find('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
+    CString name = UFileUtils::GetFileNameOnly(path);
+    const int dot = name.Find('.');
+    if (dot >= 0)
+        name = name.Left(dot);
     return name;
 }
 
@@ -70,12 +70,12 @@ std::string BaseName(const std::string& path)
 // it follows the source; without either name the target stays empty.
 void CConversionMediaFile::ResetTargetFileName()
 {
-    std::string name = BaseName(mTargetFile);
-    if (name.empty())
+    CString name = BaseName(mTargetFile);
+    if (name.IsEmpty())
         name = BaseName(mFilePath);
-    if (!name.empty() && !mExtension.empty())
+    if (!name.IsEmpty() && !mExtension.IsEmpty())
         name += "." + mExtension;
-    SetTargetFile(name.c_str());
+    SetTargetFile(name);
 }
 
 ZKMEDIA_PROPERTY_SETTER(CConversionMediaFile, Extension, const char*, kExtensionChanged)

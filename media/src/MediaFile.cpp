@@ -54,7 +54,7 @@ bool CMediaFile::IsInstanceOf(LONG type)
 void CMediaFile::SaveSelf(CPersistStorage& storage)
 {
     CPersistObject::SaveSelf(storage);
-    storage.Save(mFilePath.c_str());
+    storage.Save(static_cast<LPCTSTR>(mFilePath));
     storage.Save(mSplitterType);
     storage.Save(mVideoType);
     storage.Save(mAudioType);
@@ -77,9 +77,9 @@ void CMediaFile::LoadSelf(CPersistStorage& storage)
     storage.Load(mBitsPerSample);
 }
 
-std::string CMediaFile::GetFileNameOnly()
+CString CMediaFile::GetFileNameOnly()
 {
-    return UFileUtils::GetFileNameOnly(mFilePath.c_str());
+    return UFileUtils::GetFileNameOnly(mFilePath);
 }
 
 ZKMEDIA_PROPERTY_SETTER(CMediaFile, FilePath, const char*, kFilePathChanged)

@@ -44,7 +44,7 @@ bool CMediaFileNameMonitor::Respond(LONG what, CBroadcaster* sender, LPARAM a, L
     return CListener::Respond(what, sender, a, b);
 }
 
-std::string CMediaFileNameMonitor::GetExtension()
+CString CMediaFileNameMonitor::GetExtension()
 {
     return "err";
 }
@@ -63,19 +63,19 @@ void CMediaFileNameMonitor::SetMediaInfo(CMediaInfo* mediaInfo)
 
 void CMediaFileNameMonitor::Update()
 {
-    if (mFile == nullptr || mFile->GetFileNameOnly().empty())
+    if (mFile == nullptr || mFile->GetFileNameOnly().IsEmpty())
         return;
-    mFile->ReplaceExtension(GetExtension().c_str());
+    mFile->ReplaceExtension(GetExtension());
 }
 
-std::string CAudioFileNameMonitor::GetExtension()
+CString CAudioFileNameMonitor::GetExtension()
 {
     if (mMediaInfo == nullptr)
         return CMediaFileNameMonitor::GetExtension();
     return UMediaFileExtension::GetAudioFileExtension(mMediaInfo->GetSplitterType());
 }
 
-std::string CVideoFileNameMonitor::GetExtension()
+CString CVideoFileNameMonitor::GetExtension()
 {
     if (mMediaInfo == nullptr)
         return CMediaFileNameMonitor::GetExtension();

@@ -3,8 +3,6 @@
 #include "Property.h"
 #include "zksystem/FileUtils.h"
 
-#include <algorithm>
-
 ZKMEDIA_PERSIST_IMPLEMENT(CPersistFile)
 
 CPersistFile::CPersistFile() = default;
@@ -28,45 +26,45 @@ bool CPersistFile::IsInstanceOf(LONG type)
 void CPersistFile::SaveSelf(CPersistStorage& storage)
 {
     CPersistObject::SaveSelf(storage);
-    storage.Save(mFilePath.c_str());
+    storage.Save(static_cast<LPCTSTR>(mFilePath));
 }
 
 void CPersistFile::LoadSelf(CPersistStorage& storage)
 {
     CPersistObject::LoadSelf(storage);
-    std::string path;
+    CString path;
     UPersistUtils::Load(storage, path);
-    mFilePath = ValidateFilePath(path.c_str());
+    mFilePath = ValidateFilePath(path);
 }
 
-std::string CPersistFile::ValidateFilePath(const char* value)
+CString CPersistFile::ValidateFilePath(const char* value)
 {
-    std::string path = value ? value : "";
-    if (path.size() > kMaxPath)
+    CString path = value ? value : "";
+    if (static_cast<size_t>(path.GetLength()) > kMaxPath)
         return mFilePath;
-    std::replace(path.begin(), path.end(), '\\', '/');
+    path.Replace('\\', '/');
     return path;
 }
 
-std::string CPersistFile::GetFileNameOnly()
+CString CPersistFile::GetFileNameOnly()
 {
-    return UFileUtils::GetFileNameOnly(mFilePath.c_str());
+    return UFileUtils::GetFileNameOnly(mFilePath);
 }
 
-std::string CPersistFile::GetFileNameWithoutExtension()
+CString CPersistFile::GetFileNameWithoutExtension()
 {
-    return UFileUtils::GetFileNameWithoutExtension(mFilePath.c_str());
+    return UFileUtils::GetFileNameWithoutExtension(mFilePath);
 }
 
-std::string CPersistFile::GetPathOnly()
+CString CPersistFile::GetPathOnly()
 {
-    return UFileUtils::GetPathOnly(mFilePath.c_str());
+    return UFileUtils::GetPathOnly(mFilePath);
 }
 
 void CPersistFile::ReplaceExtension(const char* extension)
 {
-    std::string path = UFileUtils::ReplaceExtension(mFilePath.c_str(), extension);
-    SetFilePath(path.c_str());
+    const CString path = UFileUtils::ReplaceExtension(mFilePath, extension);
+    SetFilePath(path);
 }
 
 ZKMEDIA_PROPERTY_SETTER(CPersistFile, FilePath, const char*, kFilePathChanged)

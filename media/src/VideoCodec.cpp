@@ -52,8 +52,8 @@ void CVideoCodec::Clean()
 void CVideoCodec::SaveSelf(CPersistStorage& storage)
 {
     CPersistObject::SaveSelf(storage);
-    storage.Save(mDisplayName.c_str());
-    storage.Save(mDeviceName.c_str());
+    storage.Save(static_cast<LPCTSTR>(mDisplayName));
+    storage.Save(static_cast<LPCTSTR>(mDeviceName));
     storage.Save(mQuality);
     storage.Save(mAsIs);
     mSettings.Save(storage);

@@ -5,7 +5,7 @@
 ZKMEDIA_PERSIST_IMPLEMENT(CVideoOutput)
 
 CVideoOutput::CVideoOutput()
-    : mKeepSize(false), mKeepFrameRate(false), mRegulateTimecode(true), mSizing(kSizeFree), mScaling(kScalingLetterbox)
+    : mKeepSize(false), mKeepFrameRate(false), mRegulateTimecode(true), mSizing(kSizeFree), mScaling(kVideoLetterBox)
 {
     mWidth = 320;
     mHeight = 240;
@@ -50,7 +50,7 @@ void CVideoOutput::SaveSelf(CPersistStorage& storage)
     storage.Save(mKeepFrameRate);
     storage.Save(mRegulateTimecode);
     storage.Save(mSizing);
-    storage.Save(mScaling);
+    storage.Save(static_cast<LONG>(mScaling));
 }
 
 void CVideoOutput::LoadSelf(CPersistStorage& storage)
@@ -61,7 +61,9 @@ void CVideoOutput::LoadSelf(CPersistStorage& storage)
     storage.Load(mRegulateTimecode);
     if (GetVersion() >= 2300)
         storage.Load(mSizing);
-    storage.Load(mScaling);
+    LONG scaling = mScaling;
+    storage.Load(scaling);
+    mScaling = static_cast<TVideoScaling>(scaling);
 }
 
 USHORT CVideoOutput::ValidateWidth(USHORT value)

@@ -31,7 +31,7 @@ void CWmCodec::SaveSelf(CPersistStorage& storage)
 {
     CPersistObject::SaveSelf(storage);
     storage.Save(mVersion);
-    storage.Save(mProfile.c_str());
+    storage.Save(static_cast<LPCTSTR>(mProfile));
     storage.Save(mBitrate);
 }
 

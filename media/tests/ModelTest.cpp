@@ -104,7 +104,7 @@ TEST(MediaDefaultsTest, ANewVideoTypeIsAnAviWithTheDefaultCodecsAndOutput)
     EXPECT_EQ(output.GetFrameRate(), 29.97);
     EXPECT_EQ(output.GetAspectRatio(), 4.0 / 3.0);
     EXPECT_EQ(output.GetOriginalAspectRatio(), 4.0 / 3.0);
-    EXPECT_EQ(output.GetScaling(), kScalingLetterbox);
+    EXPECT_EQ(output.GetScaling(), kVideoLetterBox);
     EXPECT_TRUE(output.GetRegulateTimecode());
     EXPECT_EQ(type.GetVideoCodec().GetQuality(), 95);
     EXPECT_EQ(type.GetVideoCodec().GetTempVideoType(), kVideoTypeMotionJpeg);
@@ -298,7 +298,7 @@ TEST(PersistFileTest, APathLongerThanTheLimitIsRefused)
     EXPECT_FALSE(file.SetFilePath((longest + "b").c_str()));
     EXPECT_EQ(file.GetFilePath(), "/keep.wav");
     EXPECT_TRUE(file.SetFilePath(longest.c_str()));
-    EXPECT_EQ(file.GetFilePath().size(), CPersistFile::kMaxPath);
+    EXPECT_EQ(static_cast<size_t>(file.GetFilePath().GetLength()), CPersistFile::kMaxPath);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ void FillSettings(CAudioCaptureSetting2& settings)
     output.SetKeepFrameRate(true);
     output.SetRegulateTimecode(false);
     output.SetSizing(kSizeFree);
-    output.SetScaling(kScalingPanScan);
+    output.SetScaling(kVideoPanAndScan);
     type.GetVideoCodec().SetDisplayName("*");
     type.GetVideoCodec().SetDeviceName("xvid");
     type.GetVideoCodec().SetQuality(70);
@@ -129,7 +129,7 @@ TEST(MediaPersistenceTest, TheMediaFileStoresChannelsBeforeBits)
     for (ULONG& value : header)
         storage.Load(value);
     char path[8];
-    storage.Load(path, sizeof path);
+    storage.Load(path);
     LONG types[3];
     for (LONG& value : types)
         storage.Load(value);
@@ -229,13 +229,13 @@ TEST(MediaOldRecordTest, AnOldVideoOutputHasNoSizing)
     written.Save(true);
     written.Save(false);
     written.Save(true);
-    written.Save(LONG(kScalingFit));
+    written.Save(LONG(kVideoScaleToFit));
 
     CVideoOutput output;
     output.SetSizing(kSizeDv);
     LoadStorage(output, written);
     EXPECT_EQ(output.GetSizing(), kSizeDv);
-    EXPECT_EQ(output.GetScaling(), kScalingFit);
+    EXPECT_EQ(output.GetScaling(), kVideoScaleToFit);
     EXPECT_TRUE(output.GetKeepSize());
     EXPECT_EQ(output.GetWidth(), 352);
 }
@@ -384,7 +384,7 @@ TEST(MediaDamagedRecordTest, ACutStreamLoadsWithoutReadingPastItsEnd)
         CAudioCaptureSetting2 loaded;
         LoadBytes(loaded, part);
         EXPECT_LE(loaded.GetAudioSource().GetVolume(), 100);
-        EXPECT_LE(loaded.GetOutputFile().GetFilePath().size(), CPersistFile::kMaxPath);
+        EXPECT_LE(static_cast<size_t>(loaded.GetOutputFile().GetFilePath().GetLength()), CPersistFile::kMaxPath);
     }
 }
 

@@ -78,7 +78,7 @@ const std::vector<SPropertyCase>& Cases()
         ZK_PROPERTY(CVideoOutput, KeepFrameRate, true, true, C("vouy")),
         ZK_PROPERTY(CVideoOutput, RegulateTimecode, false, false, C("vouz")),
         ZK_PROPERTY(CVideoOutput, Sizing, 1, 1, C("vouu")),
-        ZK_PROPERTY(CVideoOutput, Scaling, 0, 0, C("vou{")),
+        ZK_PROPERTY(CVideoOutput, Scaling, kVideoScaleToFit, kVideoScaleToFit, C("vou{")),
         ZK_PROPERTY(CVideoCodec, DisplayName, "*", "*", C("vcoe")),
         ZK_PROPERTY(CVideoCodec, DeviceName, "dev", "dev", C("vcof")),
         ZK_PROPERTY(CVideoCodec, Quality, UCHAR(200), 100, C("vcog")),

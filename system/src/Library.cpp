@@ -11,8 +11,9 @@ void CopyPath(char (&to)[260], const char* from)
     to[0] = '\0';
     if (from == nullptr)
         return;
-    std::strncpy(to, from, sizeof(to) - 1);
-    to[sizeof(to) - 1] = '\0';
+    size_t length = strnlen(from, sizeof(to) - 1);
+    std::memcpy(to, from, length);
+    to[length] = '\0';
 }
 
 } // namespace

@@ -41,23 +41,23 @@ void CAboutDialog::ReadComponentsVersions()
 {
     mComponents.InsertColumn(0, "Component", LVCFMT_LEFT, 240);
     mComponents.InsertColumn(1, "Version", LVCFMT_LEFT, 80);
-    std::string folder = UDirectoryUtils::GetAppDirectory();
-    if (folder.empty())
+    const CString folder = UDirectoryUtils::GetAppDirectory();
+    if (folder.IsEmpty())
         return;
     CDirectoryPath directory;
-    directory.SetFilePath(folder.c_str());
+    directory.SetFilePath(folder);
     directory.Populate("so");
     int count = directory.GetPathCount();
     for (int i = 0; i < count; ++i) {
         CPath* entry = directory.GetPath(i);
         if (!entry || entry->IsDir())
             continue;
-        const std::string& path = entry->GetFilePath();
-        size_t slash = path.rfind('/');
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        int row = mComponents.InsertItem(mComponents.GetItemCount(), name.c_str());
+        const CString& path = entry->GetFilePath();
+        const int slash = path.ReverseFind('/');
+        const CString name = slash < 0 ? path : path.Mid(slash + 1);
+        int row = mComponents.InsertItem(mComponents.GetItemCount(), name);
         if (row >= 0)
-            mComponents.SetItemText(row, 1, CVersion(path.c_str()).GetVersionText());
+            mComponents.SetItemText(row, 1, CVersion(path).GetVersionText());
     }
 }
 
@@ -117,7 +117,7 @@ void CAboutDialog::CenterOver(HWND picture)
 
 void CAboutDialog::OnButtonMore()
 {
-    std::string address = UWebAddresses::GetProductAddress();
-    if (UWebAddresses::IsWebAddress(address.c_str()))
-        UShellUtils::Open(address.c_str());
+    const CString address = UWebAddresses::GetProductAddress();
+    if (UWebAddresses::IsWebAddress(address))
+        UShellUtils::Open(address);
 }

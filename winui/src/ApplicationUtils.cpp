@@ -33,22 +33,22 @@ const SProductNames& FindProduct(ULONG id)
 
 } // namespace
 
-std::string UApplicationUtils::GetRegistryName(ULONG id)
+CString UApplicationUtils::GetRegistryName(ULONG id)
 {
     return FindProduct(id).registryName;
 }
 
-std::string UApplicationUtils::GetShortApplicationName(ULONG id)
+CString UApplicationUtils::GetShortApplicationName(ULONG id)
 {
     return FindProduct(id).shortName;
 }
 
-std::string UApplicationUtils::GetApplicationName(ULONG id)
+CString UApplicationUtils::GetApplicationName(ULONG id)
 {
     return FindProduct(id).fullName;
 }
 
-std::string UApplicationUtils::GetApplicationNameWithVersion(ULONG id)
+CString UApplicationUtils::GetApplicationNameWithVersion(ULONG id)
 {
     char path[kModuleNameSize] = {};
     const DWORD length = GetModuleFileName(nullptr, path, kModuleNameSize);

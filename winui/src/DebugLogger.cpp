@@ -15,7 +15,7 @@ CDebugLogger::CDebugLogger() : mSwitch("Debug", "Enable", nullptr)
         mLogFile = new (std::nothrow) CIniProfile;
         if (mLogFile) {
             mEnabled = true;
-            mLogFile->SetIniFile((UDirectoryUtils::GetAppDirectory() + "log.ini").c_str());
+            mLogFile->SetIniFile(UDirectoryUtils::GetAppDirectory() + "log.ini");
         }
     }
 }

@@ -44,8 +44,10 @@ int CDeviceDispatcher::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     HMODULE user = GetModuleHandleA("user32.dll");
     if (user) {
-        mRegister = reinterpret_cast<RegisterFunction>(GetProcAddress(user, "RegisterDeviceNotificationA"));
-        mUnregister = reinterpret_cast<UnregisterFunction>(GetProcAddress(user, "UnregisterDeviceNotification"));
+        mRegister = reinterpret_cast<RegisterFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user, "RegisterDeviceNotificationA")));
+        mUnregister = reinterpret_cast<UnregisterFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user, "UnregisterDeviceNotification")));
     }
     DEV_BROADCAST_DEVICEINTERFACE filter;
     std::memset(&filter, 0, sizeof filter);

@@ -31,18 +31,18 @@ void CDirectoryPrompter::SetDefaultPath(const char* path)
 
 bool CDirectoryPrompter::Prompt()
 {
-    if (mTitle.empty())
+    if (mTitle.IsEmpty())
         mTitle = "Browse...";
     BROWSEINFOA info{};
     CWnd* owner = AfxGetMainWnd();
     info.hwndOwner = owner ? owner->GetSafeHwnd() : nullptr;
-    info.lpszTitle = mTitle.c_str();
+    info.lpszTitle = mTitle;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
     if (!mCreateEnabled)
         info.ulFlags |= BIF_NONEWFOLDERBUTTON;
-    if (!mDefaultPath.empty()) {
+    if (!mDefaultPath.IsEmpty()) {
         info.lpfn = PreselectDefault;
-        info.lParam = reinterpret_cast<LPARAM>(mDefaultPath.c_str());
+        info.lParam = reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(mDefaultPath));
     }
     PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&info);
     if (!item)

@@ -1,5 +1,7 @@
 #include "zkwinui/DirectoryUtils.h"
 
+#include <string>
+
 #include "plat/kernel.h"
 
 namespace {
@@ -16,21 +18,20 @@ std::string WithoutTrailingSlash(std::string path)
 
 } // namespace
 
-std::string UDirectoryUtils::GetAppDirectory()
+CString UDirectoryUtils::GetAppDirectory()
 {
     char name[kModuleNameSize] = {};
     const DWORD length = GetModuleFileName(nullptr, name, kModuleNameSize);
     if (length == 0 || length >= kModuleNameSize)
-        return std::string();
-    std::string path(name, length);
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    path.resize(slash + 1);
-    return path;
+        return CString();
+    const CString path(name, static_cast<int>(length));
+    const int slash = path.ReverseFind('/');
+    if (slash < 0)
+        return CString();
+    return path.Left(slash + 1);
 }
 
-std::string UDirectoryUtils::GetAppSubDirectory(const char* name)
+CString UDirectoryUtils::GetAppSubDirectory(const char* name)
 {
     return GetAppDirectory() + (name ? name : "") + "/";
 }

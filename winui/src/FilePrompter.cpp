@@ -106,10 +106,11 @@ bool CFilePrompter::PromptSaveAs()
     dialog.m_ofn.nFilterIndex = mFilterIndexValue ? mFilterIndexValue->GetValue(1) : 1;
 
     char file[kSaveBuffer] = {};
-    size_t n = mDefaultFile.size() < kSaveBuffer - 1 ? mDefaultFile.size() : kSaveBuffer - 1;
-    while (n > 0 && n < mDefaultFile.size() && (static_cast<unsigned char>(mDefaultFile[n]) & 0xC0) == 0x80)
+    const size_t length = static_cast<size_t>(mDefaultFile.GetLength());
+    size_t n = length < kSaveBuffer - 1 ? length : kSaveBuffer - 1;
+    while (n > 0 && n < length && (static_cast<unsigned char>(mDefaultFile[static_cast<int>(n)]) & 0xC0) == 0x80)
         --n;
-    std::memcpy(file, mDefaultFile.data(), n);
+    std::memcpy(file, static_cast<const char*>(mDefaultFile), n);
     dialog.m_ofn.lpstrFile = file;
     dialog.m_ofn.nMaxFile = kSaveBuffer;
 

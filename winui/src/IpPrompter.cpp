@@ -38,6 +38,6 @@ void CIpPrompter::OnOK()
 {
     DWORD address = 0;
     mAddressControl.GetAddress(address);
-    mResponseAddress = UIpUtils::FormatIpAddress(address).c_str();
+    mResponseAddress = UIpUtils::FormatIpAddress(address);
     CDialog::OnOK();
 }

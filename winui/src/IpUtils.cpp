@@ -24,7 +24,7 @@ unsigned ReadPart(const char*& text)
 
 } // namespace
 
-std::string UIpUtils::FormatIpAddress(ULONG address)
+CString UIpUtils::FormatIpAddress(ULONG address)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>((address >> 24) & 0xFF),

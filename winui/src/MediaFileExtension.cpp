@@ -27,13 +27,13 @@ const SContainerExtensions* FindContainer(LONG splitterType)
 
 } // namespace
 
-std::string UMediaFileExtension::GetAudioFileExtension(LONG splitterType)
+CString UMediaFileExtension::GetAudioFileExtension(LONG splitterType)
 {
     const SContainerExtensions* container = FindContainer(splitterType);
     return container ? container->audio : "err";
 }
 
-std::string UMediaFileExtension::GetVideoFileExtension(LONG splitterType)
+CString UMediaFileExtension::GetVideoFileExtension(LONG splitterType)
 {
     const SContainerExtensions* container = FindContainer(splitterType);
     return container ? container->video : "err";

@@ -47,7 +47,7 @@ void CDirectoryPath::Populate(const char* extension)
 void CDirectoryPath::PopulateTop(const std::string& pattern)
 {
     struct stat info;
-    if (stat(GetFilePath().c_str(), &info) != 0) {
+    if (stat(GetFilePath(), &info) != 0) {
         PopulatePattern(pattern, nullptr);
         return;
     }
@@ -57,7 +57,7 @@ void CDirectoryPath::PopulateTop(const std::string& pattern)
 
 void CDirectoryPath::PopulatePattern(const std::string& pattern, const SVisited* visited)
 {
-    const std::string& path = GetFilePath();
+    const std::string path(GetFilePath());
     WIN32_FIND_DATA found;
     HANDLE search = FindFirstFile((path + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)

@@ -1,6 +1,7 @@
 #include "zkwinui/PersistUtils.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "plat/kernel.h"
@@ -103,8 +104,8 @@ bool UPersistStorage::PromptLoad(CPersistObject& object, const char* extension, 
 
 bool UPersistStorage::DefaultSave(CPersistObject& object, const char* fileName)
 {
-    const std::string path = UDirectoryUtils::GetAppDirectory() + (fileName ? fileName : "");
-    CRegistryPersistStorage storage(kSettingsSection, path.c_str());
+    const CString path = UDirectoryUtils::GetAppDirectory() + (fileName ? fileName : "");
+    CRegistryPersistStorage storage(kSettingsSection, path);
     object.Save(storage);
     return storage.Finish();
 }
@@ -114,14 +115,14 @@ bool UPersistStorage::DefaultLoad(CPersistObject& object, const char* fileName)
     StCrashGuard guard;
     if (StCrashGuard::CrashedLastTime())
         return false;
-    const std::string path = UDirectoryUtils::GetAppDirectory() + (fileName ? fileName : "");
-    CRegistryPersistStorage storage(kSettingsSection, path.c_str());
+    const CString path = UDirectoryUtils::GetAppDirectory() + (fileName ? fileName : "");
+    CRegistryPersistStorage storage(kSettingsSection, path);
     if (!storage.HasData())
         return false;
     return LoadOrRestore(object, storage);
 }
 
-void UPersistUtils::Load(CPersistStorage& storage, std::string& text)
+void UPersistUtils::Load(CPersistStorage& storage, CString& text)
 {
     ULONG length = 0;
     storage.Load(length);
@@ -137,7 +138,7 @@ void UPersistUtils::Load(CPersistStorage& storage, std::string& text)
         return;
     }
     // The stream holds strlen + 1 and the bytes with their NUL.
-    text.clear();
+    text.Empty();
     if (length == 0)
         return;
     if (length > storage.GetLoadRemaining()) {

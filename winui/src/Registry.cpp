@@ -17,15 +17,15 @@ constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
 constexpr DWORD kIniBufferSize = 1024;
 constexpr DWORD kIniReadSize = 1023;
 
-std::string& DefaultCompany()
+CString& DefaultCompany()
 {
-    static std::string company;
+    static CString company;
     return company;
 }
 
-std::string& DefaultApplication()
+CString& DefaultApplication()
 {
-    static std::string application;
+    static CString application;
     return application;
 }
 
@@ -45,11 +45,11 @@ HKEY OpenSubKey(HKEY parent, const char* name, bool create)
 
 // Walks the names below the root, closing every intermediate key; the last
 // key opened is the result.
-HKEY OpenPath(HKEY root, const std::string* names, size_t count, bool create)
+HKEY OpenPath(HKEY root, const CString* names, size_t count, bool create)
 {
     HKEY key = root;
     for (size_t i = 0; i < count && key; ++i) {
-        HKEY next = OpenSubKey(key, names[i].c_str(), create);
+        HKEY next = OpenSubKey(key, names[i], create);
         if (key != root)
             RegCloseKey(key);
         key = next;
@@ -72,27 +72,27 @@ void CRegistry::SetDefaultKeys(const char* company, const char* application)
     DefaultApplication() = application ? application : "";
 }
 
-std::string CRegistry::GetCompanyKey() const
+CString CRegistry::GetCompanyKey() const
 {
-    if (!mCompany.empty())
+    if (!mCompany.IsEmpty())
         return mCompany;
-    if (!DefaultCompany().empty())
+    if (!DefaultCompany().IsEmpty())
         return DefaultCompany();
     return "Zelkora";
 }
 
-std::string CRegistry::GetApplicationKey() const
+CString CRegistry::GetApplicationKey() const
 {
-    if (!mApplication.empty())
+    if (!mApplication.IsEmpty())
         return mApplication;
-    if (!DefaultApplication().empty())
+    if (!DefaultApplication().IsEmpty())
         return DefaultApplication();
     return UApplicationUtils::GetRegistryName(StApplicationId::Id());
 }
 
 HKEY CRegistry::GetAppRegistryKey() const
 {
-    const std::string names[] = {"software", GetCompanyKey(), GetApplicationKey()};
+    const CString names[] = {"software", GetCompanyKey(), GetApplicationKey()};
     return OpenPath(mCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, names, 3, true);
 }
 
@@ -103,17 +103,17 @@ HKEY CRegistry::GetSectionKey() const
 
 HKEY CRegistry::OpenSectionKey(bool create) const
 {
-    const std::string names[] = {"software", GetCompanyKey(), GetApplicationKey(), mSection};
+    const CString names[] = {"software", GetCompanyKey(), GetApplicationKey(), mSection};
     return OpenPath(mCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, names, 4, create);
 }
 
-std::string CRegistry::GetTextValue(const char* defaultText)
+CString CRegistry::GetTextValue(const char* defaultText)
 {
     if (!mProfile)
         return GetTextValueInRegistry(defaultText);
     char buffer[kIniBufferSize] = {};
-    GetPrivateProfileString(mSection.c_str(), mKey.c_str(), defaultText ? defaultText : "", buffer, kIniReadSize,
-                            mProfile->GetInitFile().c_str());
+    GetPrivateProfileString(mSection, mKey, defaultText ? defaultText : "", buffer, kIniReadSize,
+                            mProfile->GetInitFile());
     buffer[kIniBufferSize - 1] = '\0';
     return buffer;
 }
@@ -122,15 +122,15 @@ ULONG CRegistry::GetValue(ULONG defaultValue)
 {
     if (!mProfile)
         return GetValueInRegistry(defaultValue);
-    return GetPrivateProfileInt(mSection.c_str(), mKey.c_str(), static_cast<INT>(defaultValue),
-                                mProfile->GetInitFile().c_str());
+    return GetPrivateProfileInt(mSection, mKey, static_cast<INT>(defaultValue),
+                                mProfile->GetInitFile());
 }
 
 bool CRegistry::SetTextValue(const char* text)
 {
     if (!mProfile)
         return SetTextValueInRegistry(text);
-    return WritePrivateProfileString(mSection.c_str(), mKey.c_str(), text, mProfile->GetInitFile().c_str()) !=
+    return WritePrivateProfileString(mSection, mKey, text, mProfile->GetInitFile()) !=
            FALSE;
 }
 
@@ -141,22 +141,22 @@ bool CRegistry::SetValue(ULONG number)
     // Written signed, in the C locale: values above 2147483647 come out negative.
     char text[16] = {};
     std::to_chars(text, text + sizeof(text) - 1, static_cast<LONG>(number));
-    return WritePrivateProfileString(mSection.c_str(), mKey.c_str(), text, mProfile->GetInitFile().c_str()) !=
+    return WritePrivateProfileString(mSection, mKey, text, mProfile->GetInitFile()) !=
            FALSE;
 }
 
-std::string CRegistry::GetTextValueInRegistry(const char* defaultText)
+CString CRegistry::GetTextValueInRegistry(const char* defaultText)
 {
-    std::string result = defaultText ? defaultText : "";
+    CString result = defaultText ? defaultText : "";
     HKEY key = OpenSectionKey(false);
     if (!key)
         return result;
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueEx(key, mKey.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+    if (RegQueryValueEx(key, mKey, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
         std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
         DWORD readSize = size;
-        if (RegQueryValueEx(key, mKey.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &readSize) ==
+        if (RegQueryValueEx(key, mKey, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &readSize) ==
                 ERROR_SUCCESS &&
             type == REG_SZ) {
             buffer[size] = '\0';
@@ -176,7 +176,7 @@ ULONG CRegistry::GetValueInRegistry(ULONG defaultValue)
     DWORD number = 0;
     DWORD size = sizeof(number);
     const LONG result =
-        RegQueryValueEx(key, mKey.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(&number), &size);
+        RegQueryValueEx(key, mKey, nullptr, &type, reinterpret_cast<LPBYTE>(&number), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(number))
         return defaultValue;
@@ -189,7 +189,7 @@ bool CRegistry::SetTextValueInRegistry(const char* text)
     if (!key)
         return false;
     const char* value = text ? text : "";
-    const LONG result = RegSetValueEx(key, mKey.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+    const LONG result = RegSetValueEx(key, mKey, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                                       static_cast<DWORD>(strlen(value) + 1));
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
@@ -202,7 +202,7 @@ bool CRegistry::SetValueInRegistry(ULONG number)
         return false;
     const DWORD value = number;
     const LONG result =
-        RegSetValueEx(key, mKey.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+        RegSetValueEx(key, mKey, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "zkbase/HexConverter.h"
 
@@ -20,10 +21,10 @@ std::string FormatFixed(double value)
 
 // As atof, in the C locale: leading blanks and a plus sign are skipped, the
 // longest number that starts the text is taken, and anything else is 0.
-double ParseDouble(const std::string& text)
+double ParseDouble(const CString& text)
 {
-    const char* begin = text.c_str();
-    const char* end = begin + text.size();
+    const char* begin = text;
+    const char* end = begin + text.GetLength();
     while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r' || *begin == '\f' ||
                            *begin == '\v'))
         ++begin;
@@ -37,13 +38,13 @@ double ParseDouble(const std::string& text)
 }
 
 // Bytes of the hexadecimal text into data; missing digits count as 0.
-void DecodeHex(const std::string& text, UCHAR* data, ULONG len)
+void DecodeHex(const CString& text, UCHAR* data, ULONG len)
 {
-    const size_t digits = text.size();
+    const size_t digits = static_cast<size_t>(text.GetLength());
     for (ULONG i = 0; i < len; ++i) {
         const size_t at = static_cast<size_t>(i) * 2;
-        const UCHAR high = at < digits ? UHexConverter::MakeBinary(text[at]) : 0;
-        const UCHAR low = at + 1 < digits ? UHexConverter::MakeBinary(text[at + 1]) : 0;
+        const UCHAR high = at < digits ? UHexConverter::MakeBinary(text[static_cast<int>(at)]) : 0;
+        const UCHAR low = at + 1 < digits ? UHexConverter::MakeBinary(text[static_cast<int>(at + 1)]) : 0;
         data[i] = static_cast<UCHAR>(high * 16 + low);
     }
 }
@@ -72,7 +73,7 @@ bool CRegistryPersistStorage::Finish()
 {
     if (!mFinished) {
         mFinished = true;
-        if (mCounter != 0 && !CRegistry(mSection.c_str(), "Has Data", mProfile).SetValue(1))
+        if (mCounter != 0 && !CRegistry(mSection, "Has Data", mProfile).SetValue(1))
             mWriteFailed = true;
     }
     return !mWriteFailed;
@@ -80,10 +81,10 @@ bool CRegistryPersistStorage::Finish()
 
 bool CRegistryPersistStorage::HasData()
 {
-    return CRegistry(mSection.c_str(), "Has Data", mProfile).GetValue(0) != 0;
+    return CRegistry(mSection, "Has Data", mProfile).GetValue(0) != 0;
 }
 
-std::string CRegistryPersistStorage::GetKey() const
+CString CRegistryPersistStorage::GetKey() const
 {
     char text[16] = {};
     std::to_chars(text, text + sizeof(text) - 1, mCounter);
@@ -92,7 +93,7 @@ std::string CRegistryPersistStorage::GetKey() const
 
 CRegistry CRegistryPersistStorage::Current()
 {
-    CRegistry value(mSection.c_str(), GetKey().c_str(), mProfile);
+    CRegistry value(mSection, GetKey(), mProfile);
     ++mCounter;
     return value;
 }
@@ -118,11 +119,11 @@ ULONG CRegistryPersistStorage::LoadValue()
     return Current().GetValue(0);
 }
 
-std::string CRegistryPersistStorage::LoadStringA()
+CString CRegistryPersistStorage::LoadStringA()
 {
     if (IsDamaged()) {
         ++mCounter;
-        return std::string();
+        return CString();
     }
     return Current().GetTextValue(nullptr);
 }
@@ -211,9 +212,9 @@ void CRegistryPersistStorage::Load(CHandle& block)
         block.Clean();
         return;
     }
-    const std::string text = LoadStringA();
+    const CString text = LoadStringA();
     // A size that the stored text cannot hold comes from a damaged file.
-    if (count > kMaxBlockSize || static_cast<size_t>(count) * 2 > text.size() || !block.Allocate(count, true)) {
+    if (count > kMaxBlockSize || static_cast<size_t>(count) * 2 > static_cast<size_t>(text.GetLength()) || !block.Allocate(count, true)) {
         block.Clean();
         SetDamaged();
         return;
@@ -230,11 +231,12 @@ void CRegistryPersistStorage::Load(LONG* value)
 
 void CRegistryPersistStorage::Load(char* text, ULONG capacity)
 {
-    const std::string stored = LoadStringA();
+    const CString stored = LoadStringA();
     if (!text || capacity == 0)
         return;
-    const size_t copied = stored.size() < capacity - 1 ? stored.size() : capacity - 1;
-    memcpy(text, stored.data(), copied);
+    const size_t length = static_cast<size_t>(stored.GetLength());
+    const size_t copied = length < capacity - 1 ? length : capacity - 1;
+    memcpy(text, static_cast<const char*>(stored), copied);
     text[copied] = '\0';
 }
 
@@ -287,7 +289,7 @@ void CRegistryPersistStorage::Load(UCHAR* data, ULONG len)
 {
     if (len == 0)
         return;
-    const std::string text = LoadStringA();
+    const CString text = LoadStringA();
     if (data)
         DecodeHex(text, data, len);
 }

@@ -31,47 +31,47 @@ bool UWebAddresses::IsWebAddress(const char* text)
     return rest && *rest && *rest != '/';
 }
 
-std::string UWebAddresses::GetAddressByTag(const char* tag)
+CString UWebAddresses::GetAddressByTag(const char* tag)
 {
     CIniProfile profile;
-    profile.SetIniFile((UDirectoryUtils::GetAppDirectory() + "settings.ini").c_str());
+    profile.SetIniFile((UDirectoryUtils::GetAppDirectory() + "settings.ini"));
     CRegistry value("Link", tag ? tag : "", &profile);
-    std::string address = value.GetTextValue(nullptr);
-    if (address.empty()) {
+    CString address = value.GetTextValue(nullptr);
+    if (address.IsEmpty()) {
         value.SetTextValue(kMakerAddress);
         return kMakerAddress;
     }
-    if (!IsWebAddress(address.c_str()))
+    if (!IsWebAddress(address))
         return kMakerAddress;
     return address;
 }
 
-std::string UWebAddresses::GetApplicationAddress(ULONG id)
+CString UWebAddresses::GetApplicationAddress(ULONG id)
 {
-    return GetAddressByTag(UApplicationUtils::GetShortApplicationName(id).c_str());
+    return GetAddressByTag(UApplicationUtils::GetShortApplicationName(id));
 }
 
-std::string UWebAddresses::GetProductAddress()
+CString UWebAddresses::GetProductAddress()
 {
     if (!StApplicationId::sId)
         return kMakerAddress;
     return GetApplicationAddress(StApplicationId::Id());
 }
 
-std::string UWebAddresses::GetDxDownloadAddress() { return GetAddressByTag("Download DX"); }
-std::string UWebAddresses::GetWmfDownloadAddress() { return GetAddressByTag("Download WMF"); }
-std::string UWebAddresses::GetAspiDownloadAddress() { return GetAddressByTag("Download ASPI"); }
-std::string UWebAddresses::GetOggVorbisDownloadAddress() { return GetAddressByTag("Download OGG Vorbis"); }
-std::string UWebAddresses::GetAc3DownloadAddress() { return GetAddressByTag("Download AC3"); }
-std::string UWebAddresses::GetDivxDownloadAddress() { return GetAddressByTag("Download Divx"); }
-std::string UWebAddresses::GetQuickTimeDownloadAddress() { return GetAddressByTag("Download QT"); }
-std::string UWebAddresses::GetTtsEngineDownloadAddress() { return GetAddressByTag("Download TTS English"); }
-std::string UWebAddresses::GetXvidDownloadAddress() { return GetAddressByTag("Download Xvid"); }
-std::string UWebAddresses::GetLameAcmDownloadAddress() { return GetAddressByTag("Download Lame Acm"); }
-std::string UWebAddresses::Get3ivxDownloadAddress() { return GetAddressByTag("Download 3ivx"); }
-std::string UWebAddresses::GetffdShowDownloadAddress() { return GetAddressByTag("Download ffdShow"); }
-std::string UWebAddresses::GetRealAlternativeDownloadAddress()
+CString UWebAddresses::GetDxDownloadAddress() { return GetAddressByTag("Download DX"); }
+CString UWebAddresses::GetWmfDownloadAddress() { return GetAddressByTag("Download WMF"); }
+CString UWebAddresses::GetAspiDownloadAddress() { return GetAddressByTag("Download ASPI"); }
+CString UWebAddresses::GetOggVorbisDownloadAddress() { return GetAddressByTag("Download OGG Vorbis"); }
+CString UWebAddresses::GetAc3DownloadAddress() { return GetAddressByTag("Download AC3"); }
+CString UWebAddresses::GetDivxDownloadAddress() { return GetAddressByTag("Download Divx"); }
+CString UWebAddresses::GetQuickTimeDownloadAddress() { return GetAddressByTag("Download QT"); }
+CString UWebAddresses::GetTtsEngineDownloadAddress() { return GetAddressByTag("Download TTS English"); }
+CString UWebAddresses::GetXvidDownloadAddress() { return GetAddressByTag("Download Xvid"); }
+CString UWebAddresses::GetLameAcmDownloadAddress() { return GetAddressByTag("Download Lame Acm"); }
+CString UWebAddresses::Get3ivxDownloadAddress() { return GetAddressByTag("Download 3ivx"); }
+CString UWebAddresses::GetffdShowDownloadAddress() { return GetAddressByTag("Download ffdShow"); }
+CString UWebAddresses::GetRealAlternativeDownloadAddress()
 {
     return GetAddressByTag("Download Real Alternative");
 }
-std::string UWebAddresses::GetMatroskaDownloadAddress() { return GetAddressByTag("Download Matroska"); }
+CString UWebAddresses::GetMatroskaDownloadAddress() { return GetAddressByTag("Download Matroska"); }

@@ -153,8 +153,8 @@ int CZelkoraApp::ExitInstance()
 
 void CZelkoraApp::About()
 {
-    const std::string name = UApplicationUtils::GetApplicationName(mApplicationId.GetId());
-    CAboutDialog::About(name.c_str());
+    const CString name = UApplicationUtils::GetApplicationName(mApplicationId.GetId());
+    CAboutDialog::About(name);
 }
 
 void CZelkoraApp::Web()
@@ -162,7 +162,7 @@ void CZelkoraApp::Web()
     UShellUtils::Open(UWebAddresses::GetMakerAddress());
 }
 
-std::string CZelkoraApp::GetHelpFileTarget()
+CString CZelkoraApp::GetHelpFileTarget()
 {
     return "\"" + UDirectoryUtils::GetAppDirectory() + "help.chm\"";
 }
@@ -196,6 +196,6 @@ void CZelkoraApp::OnEditSelectAll() { SelectAllOf(FocusedTarget()); }
 
 void CZelkoraApp::OnHelpFinder()
 {
-    const std::string target = GetHelpFileTarget();
-    UShellUtils::Open(target.c_str());
+    const CString target = GetHelpFileTarget();
+    UShellUtils::Open(target);
 }

@@ -76,7 +76,7 @@ TEST_F(AboutDialogTest, ShowsTheProductTheProgramsVersionAndTheBanner)
 // module there is listed with its version, and nothing else.
 TEST_F(AboutDialogTest, ListsTheModulesOfTheProgramDirectory)
 {
-    const std::string folder = UDirectoryUtils::GetAppDirectory();
+    const std::string folder(UDirectoryUtils::GetAppDirectory());
     OnDialog([&folder](HWND dialog) {
         HWND list = ::GetDlgItem(dialog, IDC_ABOUT_COMPONENTS);
         EXPECT_EQ(::SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 240);
@@ -99,8 +99,9 @@ TEST_F(AboutDialogTest, ListsTheModulesOfTheProgramDirectory)
             EXPECT_EQ(name.find('/'), std::string::npos);
             EXPECT_EQ(name.substr(name.size() - 3), ".so");
             EXPECT_EQ(CellText(list, row, 1), CVersion((folder + name).c_str()).GetVersionText());
-            if (row > 0)
+            if (row > 0) {
                 EXPECT_LT(CString(CellText(list, row - 1, 0).c_str()).CompareNoCase(name.c_str()), 0);
+            }
             winui = winui || name == "libzkwinui.so";
         }
         EXPECT_TRUE(winui);

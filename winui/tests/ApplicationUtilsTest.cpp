@@ -23,7 +23,7 @@ TEST(ApplicationUtilsTest, UnknownIdsShareTheDefaultRow)
     }
     EXPECT_NE(UApplicationUtils::GetApplicationName(0), "Zelkora Tavolen");
     // The registry name forms a key: no blanks.
-    EXPECT_EQ(UApplicationUtils::GetRegistryName(0).find(' '), std::string::npos);
+    EXPECT_EQ(UApplicationUtils::GetRegistryName(0).Find(' '), -1);
 }
 
 TEST(ApplicationUtilsTest, NameWithVersionOfTheRunningProgram)
@@ -31,8 +31,8 @@ TEST(ApplicationUtilsTest, NameWithVersionOfTheRunningProgram)
     // Every binary of the build carries the project's version.
     const std::string version = CVersion("/proc/self/exe").GetSimpleVersionText();
     EXPECT_NE(version, "0.0.0");
-    EXPECT_EQ(UApplicationUtils::GetApplicationNameWithVersion(49853), "Zelkora Tavolen " + version);
-    EXPECT_EQ(UApplicationUtils::GetApplicationNameWithVersion(1), UApplicationUtils::GetApplicationName(1) + " " + version);
+    EXPECT_EQ(UApplicationUtils::GetApplicationNameWithVersion(49853), ("Zelkora Tavolen " + version).c_str());
+    EXPECT_EQ(UApplicationUtils::GetApplicationNameWithVersion(1), UApplicationUtils::GetApplicationName(1) + " " + version.c_str());
 }
 
 } // namespace

@@ -13,7 +13,7 @@ TEST(DebugLoggerTest, RunsWriteNumberedLinesWhenSwitchedOn)
 {
     TempRegistry registry;
     StApplicationId product(49853);
-    const std::string path = UDirectoryUtils::GetAppDirectory() + "log.ini";
+    const std::string path(UDirectoryUtils::GetAppDirectory() + "log.ini");
     std::filesystem::remove(path);
     CIniProfile log;
     log.SetIniFile(path.c_str());

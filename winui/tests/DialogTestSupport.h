@@ -4,6 +4,9 @@
 
 #include "plat/afx.h"
 
+#include "TempFolder.h"
+#include "WindowShot.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,13 +52,13 @@ protected:
     }
     static void PressKey(UINT key) { PlatPressKey(key); }
     static void CloseBox(HWND dialog) { ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
-    // Paints the dialog and saves it as a PNG in the temporary folder, to
-    // look at.
+    // Paints the dialog and saves it as a PNG in a folder of its own, kept
+    // in the folder ZK_KEEP_PNG names, to look at.
     static void SavePng(HWND dialog, const char* name)
     {
         PlatPumpMessages();
-        std::string path = std::string(::testing::TempDir()) + name;
-        EXPECT_TRUE(PlatSaveWindowPng(dialog, path.c_str()));
+        TempFolder folder("zkdialog");
+        EXPECT_TRUE(SaveWindowShot(dialog, folder, name));
     }
 
 private:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextCompare.h"
+
 #include "TempFolder.h"
 #include "plat/shell.h"
 

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "TextCompare.h"
+
 #include "WinuiTestSupport.h"
 
 namespace {
 
 TEST(DirectoryUtilsTest, AppDirectoryIsTheExecutablesFolder)
 {
-    const std::string directory = UDirectoryUtils::GetAppDirectory();
+    const std::string directory(UDirectoryUtils::GetAppDirectory());
     ASSERT_FALSE(directory.empty());
     EXPECT_EQ(directory.back(), '/');
     const std::filesystem::path executable = std::filesystem::canonical("/proc/self/exe");

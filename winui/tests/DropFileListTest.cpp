@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextCompare.h"
+
 #include <memory>
 #include <string>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextCompare.h"
+
 #include <vector>
 
 #include "WinuiTestSupport.h"
@@ -13,7 +15,7 @@ std::vector<std::string> Names(const CDirectoryPath& directory)
     std::vector<std::string> names;
     for (int i = 0; i < directory.GetPathCount(); ++i) {
         CPath* path = directory.GetPath(i);
-        names.push_back(path->GetFilePath() + (path->IsDir() ? " dir" : ""));
+        names.emplace_back(path->GetFilePath() + (path->IsDir() ? " dir" : ""));
     }
     return names;
 }

@@ -35,7 +35,7 @@ protected:
     DefaultSettingsTest()
         : mName("zkwinui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                 std::to_string(getpid()) + ".ini"),
-          mPath(UDirectoryUtils::GetAppDirectory() + mName)
+          mPath(UDirectoryUtils::GetAppDirectory() + mName.c_str())
     {
         std::filesystem::remove(mPath);
     }
@@ -189,7 +189,7 @@ TEST(StoredStringTest, BinaryStreamStringsAreBounded)
     storage.Save("Zelkora");
     storage.Save("");
     storage.Save(ULONG{0xFFFFFFF0u}); // a length far beyond the stream
-    std::string text;
+    CString text;
     UPersistUtils::Load(storage, text);
     EXPECT_EQ(text, "Zelkora");
     UPersistUtils::Load(storage, text);
@@ -206,7 +206,7 @@ TEST(StoredStringTest, BinaryStreamStringsAreBounded)
     longStorage.Save(longText.c_str());
     longStorage.Save(ULONG{5});
     UPersistUtils::Load(longStorage, text);
-    EXPECT_EQ(text, std::string(UPersistUtils::kMaxTextLength, 'k'));
+    EXPECT_EQ(text, std::string(UPersistUtils::kMaxTextLength, 'k').c_str());
     ULONG after = 0;
     longStorage.Load(after);
     EXPECT_EQ(after, 5u);

@@ -19,7 +19,7 @@ protected:
     {
         CIniProfile profile;
         profile.SetIniFile(Path().c_str());
-        return CRegistry("Settings", key, &profile).GetTextValue("<missing>");
+        return std::string(CRegistry("Settings", key, &profile).GetTextValue("<missing>"));
     }
     void SetValue(const char* key, const char* text) const
     {
@@ -80,7 +80,7 @@ TEST_F(RegistryPersistStorageTest, StringsTakeTwoKeysAndEmptyBlocksNone)
         EXPECT_EQ(Value(key), value) << "key " << key;
 
     CRegistryPersistStorage storage("Settings", Path().c_str());
-    std::string text = "old";
+    CString text = "old";
     UPersistUtils::Load(storage, text);
     EXPECT_EQ(text, "abc");
     UPersistUtils::Load(storage, text);
@@ -147,7 +147,7 @@ TEST_F(RegistryPersistStorageTest, HandEditedValuesAreBounded)
 
     char small[8];
     memset(small, '#', sizeof(small));
-    storage.Load(small, sizeof(small));
+    storage.Load(small);
     EXPECT_STREQ(small, "a much ");
 
     UCHAR bytes[3] = {1, 2, 3};
@@ -164,7 +164,7 @@ TEST_F(RegistryPersistStorageTest, HandEditedValuesAreBounded)
     storage.Load(low);
     EXPECT_EQ(low, 70000 & 0xFFFF);
 
-    std::string text;
+    CString text;
     UPersistUtils::Load(storage, text);
     EXPECT_EQ(text, "x");
     UPersistUtils::Load(storage, text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextCompare.h"
+
 #include "RegistryTestSupport.h"
 #include "WinuiTestSupport.h"
 #include "zkbase/ApplicationId.h"
@@ -134,7 +136,7 @@ class RecordingRegistry : public CRegistry
 {
 public:
     RecordingRegistry() : CRegistry("S", "K", nullptr) {}
-    std::string GetTextValueInRegistry(const char*) override { return "replaced"; }
+    CString GetTextValueInRegistry(const char*) override { return "replaced"; }
     ULONG GetValueInRegistry(ULONG) override { return 42; }
     bool SetTextValueInRegistry(const char* text) override
     {
@@ -180,11 +182,11 @@ TEST_F(IniValueTest, NumbersAreWrittenSigned)
 {
     CRegistry value("Numbers", "Max", &mProfile);
     ASSERT_TRUE(value.SetValue(0xFFFFFFFFu));
-    EXPECT_NE(ReadWholeFile(mProfile.GetInitFile()).find("Max=-1"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(std::string(mProfile.GetInitFile())).find("Max=-1"), std::string::npos);
     EXPECT_EQ(value.GetValue(0), 0xFFFFFFFFu);
 
     ASSERT_TRUE(value.SetValue(2147483648u));
-    EXPECT_NE(ReadWholeFile(mProfile.GetInitFile()).find("Max=-2147483648"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(std::string(mProfile.GetInitFile())).find("Max=-2147483648"), std::string::npos);
     EXPECT_EQ(value.GetValue(0), 2147483648u);
 
     ASSERT_TRUE(value.SetValue(1234567));

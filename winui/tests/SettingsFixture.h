@@ -52,9 +52,9 @@ public:
     void LoadSelf(CPersistStorage& storage) override
     {
         CPersistObject::LoadSelf(storage);
-        std::string text;
+        CString text;
         UPersistUtils::Load(storage, text);
-        snprintf(name, sizeof(name), "%s", text.c_str());
+        snprintf(name, sizeof(name), "%s", static_cast<const char*>(text));
         storage.Load(real);
         storage.Load(precise);
         storage.Load(signedNumber);

@@ -4,6 +4,7 @@
 #include "zkwinui/SkinFolder.h"
 #include "zkwinui/SkinLocation.h"
 
+#include "TextCompare.h"
 #include "WindowTestSupport.h"
 #include "WinuiTestSupport.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextCompare.h"
+
 #include "WinuiTestSupport.h"
 #include "zkbase/ApplicationId.h"
 #include "zkwinui/DirectoryUtils.h"
@@ -33,7 +35,7 @@ TEST(WebAddressesTest, OnlyHttpAndHttpsAddressesPass)
 // writes it.
 TEST(WebAddressesTest, TagsAreReadFromAndWrittenToSettingsIni)
 {
-    const std::string path = UDirectoryUtils::GetAppDirectory() + "settings.ini";
+    const std::string path(UDirectoryUtils::GetAppDirectory() + "settings.ini");
     std::filesystem::remove(path);
     CIniProfile settings;
     settings.SetIniFile(path.c_str());

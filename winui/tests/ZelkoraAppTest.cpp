@@ -170,7 +170,7 @@ TEST_F(ZelkoraAppTest, AWindowNoControlObjectWrapsIsNoTarget)
 
 TEST_F(ZelkoraAppTest, HelpIsTheQuotedFileOfTheProgramDirectory)
 {
-    const std::string target = CZelkoraApp::GetHelpFileTarget();
+    const CString target = CZelkoraApp::GetHelpFileTarget();
     EXPECT_EQ("\"" + UDirectoryUtils::GetAppDirectory() + "help.chm\"", target);
 }
 

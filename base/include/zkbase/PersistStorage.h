@@ -53,6 +53,12 @@ public:
     // position moves behind the whole stored text. A stored count of 0
     // leaves `text` as it was.
     virtual void Load(char* text, ULONG capacity);
+    // The same into a character array, bounded by its size.
+    template <ULONG N>
+    void Load(char (&text)[N])
+    {
+        Load(text, N);
+    }
     virtual void Load(float& value);
     virtual void Load(double& value);
     virtual void Load(LONG& value);

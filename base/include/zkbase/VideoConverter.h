@@ -18,7 +18,7 @@ public:
     virtual ~CVideoConverter();
 
     virtual void Reset();
-    virtual void Convert(BYTE* input, BYTE* output, double time);
+    virtual void Convert(const BYTE* input, BYTE* output, double time);
     virtual void Initialize();
     virtual bool NeedBridge(EColorFormat& format, USHORT& width, USHORT& height);
     virtual void InitializeScalers();
@@ -26,8 +26,8 @@ public:
     virtual void InitializeWithoutBridge();
     virtual void CopyInputInfo(CVideoScaler* scaler);
     virtual void CopyOutputInfo(CVideoScaler* scaler);
-    virtual void ScaleWithBridge(BYTE* input, BYTE* output);
-    virtual void ScaleWithoutBridge(BYTE* input, BYTE* output);
+    virtual void ScaleWithBridge(const BYTE* input, BYTE* output);
+    virtual void ScaleWithoutBridge(const BYTE* input, BYTE* output);
 
     void SetOriginalWidth(USHORT width);
     void SetOriginalHeight(USHORT height);

@@ -2,8 +2,15 @@
 
 #include "plat/kernel/types.h"
 
-// Classes of zkbase that other modules use are exported whole.
+// Classes of zkbase that other modules use are exported whole. A module that
+// compiles zkbase sources into itself defines ZKBASE_COMPILED_IN: its copies
+// then stay hidden, so they neither show in its exports nor bind to the
+// shared library's copies inside the program.
+#if defined(ZKBASE_COMPILED_IN)
+#define ZKBASE_API
+#else
 #define ZKBASE_API __attribute__((visibility("default")))
+#endif
 
 // Four-character codes: ZkFourCC("list") is the 32-bit value whose bytes,
 // most significant first, are the four characters (0x6C697374).

@@ -23,9 +23,9 @@ public:
     void SaveSelf(CPersistStorage& storage) override;
     void LoadSelf(CPersistStorage& storage) override;
 
-    virtual std::string ValidateDisplayName(const char* value) { return value ? value : ""; }
+    virtual CString ValidateDisplayName(const char* value) { return value ? value : ""; }
     virtual void SideEffectDisplayNameChanged() {}
-    virtual std::string ValidateDeviceName(const char* value) { return value ? value : ""; }
+    virtual CString ValidateDeviceName(const char* value) { return value ? value : ""; }
     virtual void SideEffectDeviceNameChanged() {}
     virtual ULONG ValidateBitrate(ULONG value) { return value; }
     virtual void SideEffectBitrateChanged() {}
@@ -39,8 +39,8 @@ public:
     bool SetBitrate(ULONG value);
     bool SetAsIs(bool value);
     bool SetKeepInfo(bool value);
-    std::string GetDisplayName() const { return mDisplayName; }
-    std::string GetDeviceName() const { return mDeviceName; }
+    CString GetDisplayName() const { return mDisplayName; }
+    CString GetDeviceName() const { return mDeviceName; }
     ULONG GetBitrate() const { return mBitrate; }
     bool GetAsIs() const { return mAsIs; }
     bool GetKeepInfo() const { return mKeepInfo; }
@@ -48,8 +48,8 @@ public:
     LONG GetTempAudioType() const { return mTempAudioType; }
 
 protected:
-    std::string mDisplayName;
-    std::string mDeviceName;
+    CString mDisplayName;
+    CString mDeviceName;
     ULONG mBitrate;
     bool mAsIs;
     bool mKeepInfo;

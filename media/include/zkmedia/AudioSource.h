@@ -27,9 +27,9 @@ public:
     void SaveSelf(CPersistStorage& storage) override;
     void LoadSelf(CPersistStorage& storage) override;
 
-    virtual std::string ValidateDevice(const char* value) { return value ? value : ""; }
+    virtual CString ValidateDevice(const char* value) { return value ? value : ""; }
     virtual void SideEffectDeviceChanged() {}
-    virtual std::string ValidateConnector(const char* value) { return value ? value : ""; }
+    virtual CString ValidateConnector(const char* value) { return value ? value : ""; }
     virtual void SideEffectConnectorChanged() {}
     virtual bool ValidateAutoVolume(bool value) { return value; }
     virtual void SideEffectAutoVolumeChanged() {}
@@ -41,14 +41,14 @@ public:
     bool SetConnector(const char* value);
     bool SetAutoVolume(bool value);
     bool SetVolume(UCHAR value);
-    std::string& GetDevice() { return mDevice; }
-    std::string& GetConnector() { return mConnector; }
+    CString& GetDevice() { return mDevice; }
+    CString& GetConnector() { return mConnector; }
     bool GetAutoVolume() const { return mAutoVolume; }
     UCHAR GetVolume() const { return mVolume; }
 
 protected:
-    std::string mDevice;
-    std::string mConnector;
+    CString mDevice;
+    CString mConnector;
     bool mAutoVolume;
     UCHAR mVolume;
 };

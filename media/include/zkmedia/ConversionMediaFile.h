@@ -22,19 +22,19 @@ public:
 
     void SideEffectFilePathChanged() override;
 
-    virtual std::string ValidateExtension(const char* value) { return value ? value : ""; }
+    virtual CString ValidateExtension(const char* value) { return value ? value : ""; }
     virtual void SideEffectExtensionChanged();
-    virtual std::string ValidateTargetFile(const char* value) { return value ? value : ""; }
+    virtual CString ValidateTargetFile(const char* value) { return value ? value : ""; }
     virtual void SideEffectTargetFileChanged() {}
 
     bool SetExtension(const char* value);
     bool SetTargetFile(const char* value);
-    std::string& GetExtension() { return mExtension; }
-    std::string& GetTargetFile() { return mTargetFile; }
+    CString& GetExtension() { return mExtension; }
+    CString& GetTargetFile() { return mTargetFile; }
 
     void ResetTargetFileName();
 
 protected:
-    std::string mExtension;
-    std::string mTargetFile;
+    CString mExtension;
+    CString mTargetFile;
 };

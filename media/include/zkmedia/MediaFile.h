@@ -25,7 +25,7 @@ public:
     void SaveSelf(CPersistStorage& storage) override;
     void LoadSelf(CPersistStorage& storage) override;
 
-    virtual std::string ValidateFilePath(const char* value) { return value ? value : ""; }
+    virtual CString ValidateFilePath(const char* value) { return value ? value : ""; }
     virtual void SideEffectFilePathChanged() {}
     virtual ESplitterType ValidateSplitterType(ESplitterType value) { return value; }
     virtual void SideEffectSplitterTypeChanged() {}
@@ -50,7 +50,7 @@ public:
     bool SetSampleRate(ULONG value);
     bool SetBitsPerSample(USHORT value);
     bool SetChannelCount(USHORT value);
-    std::string& GetFilePath() { return mFilePath; }
+    CString& GetFilePath() { return mFilePath; }
     ESplitterType GetSplitterType() const { return mSplitterType; }
     EVideoType GetVideoType() const { return mVideoType; }
     EAudioType GetAudioType() const { return mAudioType; }
@@ -59,10 +59,10 @@ public:
     USHORT GetBitsPerSample() const { return mBitsPerSample; }
     USHORT GetChannelCount() const { return mChannelCount; }
 
-    std::string GetFileNameOnly();
+    CString GetFileNameOnly();
 
 protected:
-    std::string mFilePath;
+    CString mFilePath;
     ESplitterType mSplitterType;
     EVideoType mVideoType;
     EAudioType mAudioType;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "zkbase/Broadcaster.h"
 #include "zkmedia/MediaInfo.h"
@@ -23,7 +23,7 @@ public:
 
     bool ListenToMessage(LONG message, const void* p1, const void* p2) override;
     bool Respond(LONG what, CBroadcaster* sender, LPARAM a, LPARAM b) override;
-    virtual std::string GetExtension();
+    virtual CString GetExtension();
 
     void SetMediaInfo(CMediaInfo* mediaInfo);
     void SetFile(CPersistFile* file) { mFile = file; }
@@ -47,11 +47,11 @@ private:
 // The audio file extension of the container.
 class ZKMEDIA_API CAudioFileNameMonitor : public CMediaFileNameMonitor {
 public:
-    std::string GetExtension() override;
+    CString GetExtension() override;
 };
 
 // The video file extension of the container.
 class ZKMEDIA_API CVideoFileNameMonitor : public CMediaFileNameMonitor {
 public:
-    std::string GetExtension() override;
+    CString GetExtension() override;
 };

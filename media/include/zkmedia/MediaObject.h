@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "zkbase/PersistObject.h"
 #include "zkmedia/MediaTypes.h"

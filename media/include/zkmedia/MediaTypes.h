@@ -98,15 +98,6 @@ enum : LONG {
     kSizeDv = 2,
 };
 
-// How a picture is placed when the aspect ratios differ; any other value
-// is taken as letterbox.
-using TVideoScaling = LONG;
-enum : LONG {
-    kScalingFit = 0,
-    kScalingPanScan = 1,
-    kScalingLetterbox = 2,
-};
-
 // Disc standards and television systems of CVideoOutput::ShortCut.
 using EDiscType = LONG;
 enum : LONG {

@@ -20,20 +20,20 @@ public:
     void SaveSelf(CPersistStorage& storage) override;
     void LoadSelf(CPersistStorage& storage) override;
 
-    virtual std::string ValidateFilePath(const char* value);
+    virtual CString ValidateFilePath(const char* value);
     virtual void SideEffectFilePathChanged() {}
 
     bool SetFilePath(const char* value);
-    std::string& GetFilePath() { return mFilePath; }
+    CString& GetFilePath() { return mFilePath; }
 
     // The file name with its extension, without the directory.
-    std::string GetFileNameOnly();
-    std::string GetFileNameWithoutExtension();
+    CString GetFileNameOnly();
+    CString GetFileNameWithoutExtension();
     // The directory part, without the last separator.
-    std::string GetPathOnly();
+    CString GetPathOnly();
     // Sets the path with its extension replaced (see UFileUtils).
     void ReplaceExtension(const char* extension);
 
 protected:
-    std::string mFilePath;
+    CString mFilePath;
 };

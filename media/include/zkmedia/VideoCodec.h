@@ -25,9 +25,9 @@ public:
     void SaveSelf(CPersistStorage& storage) override;
     void LoadSelf(CPersistStorage& storage) override;
 
-    virtual std::string ValidateDisplayName(const char* value) { return value ? value : ""; }
+    virtual CString ValidateDisplayName(const char* value) { return value ? value : ""; }
     virtual void SideEffectDisplayNameChanged() {}
-    virtual std::string ValidateDeviceName(const char* value) { return value ? value : ""; }
+    virtual CString ValidateDeviceName(const char* value) { return value ? value : ""; }
     virtual void SideEffectDeviceNameChanged() {}
     // Qualities above 100 become 100.
     virtual UCHAR ValidateQuality(UCHAR value);
@@ -39,8 +39,8 @@ public:
     bool SetDeviceName(const char* value);
     bool SetQuality(UCHAR value);
     bool SetAsIs(bool value);
-    std::string GetDisplayName() const { return mDisplayName; }
-    std::string GetDeviceName() const { return mDeviceName; }
+    CString GetDisplayName() const { return mDisplayName; }
+    CString GetDeviceName() const { return mDeviceName; }
     UCHAR GetQuality() const { return mQuality; }
     bool GetAsIs() const { return mAsIs; }
 
@@ -50,8 +50,8 @@ public:
     LONG GetTempVideoType() const { return mTempVideoType; }
 
 protected:
-    std::string mDisplayName;
-    std::string mDeviceName;
+    CString mDisplayName;
+    CString mDeviceName;
     UCHAR mQuality;
     bool mAsIs;
     CPersistHandle mSettings;

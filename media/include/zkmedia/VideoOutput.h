@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zkbase/VideoScaling.h"
 #include "zkmedia/VideoInfo.h"
 
 // The picture that an output writes and how the input is fitted into it.

@@ -21,7 +21,7 @@ public:
 
     virtual USHORT ValidateVersion(USHORT value) { return value; }
     virtual void SideEffectVersionChanged() {}
-    virtual std::string ValidateProfile(const char* value) { return value ? value : ""; }
+    virtual CString ValidateProfile(const char* value) { return value ? value : ""; }
     virtual void SideEffectProfileChanged() {}
     virtual ULONG ValidateBitrate(ULONG value) { return value; }
     virtual void SideEffectBitrateChanged() {}
@@ -30,11 +30,11 @@ public:
     bool SetProfile(const char* value);
     bool SetBitrate(ULONG value);
     USHORT GetVersion() const { return mVersion; }
-    std::string& GetProfile() { return mProfile; }
+    CString& GetProfile() { return mProfile; }
     ULONG GetBitrate() const { return mBitrate; }
 
 protected:
     USHORT mVersion;
-    std::string mProfile;
+    CString mProfile;
     ULONG mBitrate;
 };

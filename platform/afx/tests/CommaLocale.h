@@ -19,8 +19,9 @@ public:
             if (Use(name))
                 return;
         }
-        char tmpl[] = "/tmp/afxlocaleXXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
+        std::error_code ec;
+        std::string tmpl = (std::filesystem::temp_directory_path(ec) / "afxlocaleXXXXXX").string();
+        if (ec || mkdtemp(tmpl.data()) == nullptr)
             return;
         m_dir = tmpl;
         std::string cmd = "localedef -i de_DE -f UTF-8 " + m_dir + "/de_DE.UTF-8 >/dev/null 2>&1";

@@ -88,7 +88,7 @@ INT_PTR BuiltinAnswer()
 
 TEST(ModuleTest, BuiltinModulesReachThePlatformsOwnFunctions)
 {
-    static const PLAT_BUILTIN_PROC procs[] = {{"Answer", reinterpret_cast<FARPROC>(&BuiltinAnswer)}, {nullptr, nullptr}};
+    static const PLAT_BUILTIN_PROC procs[] = {{"Answer", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&BuiltinAnswer))}, {nullptr, nullptr}};
     HMODULE builtin = PlatRegisterBuiltinModule("zktest32.dll", procs);
     ASSERT_NE(builtin, nullptr);
     EXPECT_EQ(PlatRegisterBuiltinModule("ZKTEST32.DLL", procs), builtin);

@@ -2,6 +2,8 @@
 #include "plat/kernel/file.h"
 #include "plat/kernel/sync.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <ftw.h>
 #include <unistd.h>
 
 namespace {
@@ -71,11 +72,6 @@ void CALLBACK RecordCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_P
     log->changed.notify_all();
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
-
 WAVEFORMATEX Pcm(WORD channels, WORD bits, DWORD rate)
 {
     WAVEFORMATEX format = {};
@@ -94,9 +90,8 @@ class WaveOutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zkwaveoutXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mDir = pattern;
+        mDir = mFolder.Dir();
+        ASSERT_FALSE(mDir.empty());
         std::ofstream config(mDir + "/asound.conf");
         config << FilePcm("default", "default.raw") << FilePcm("zkother", "other.raw");
         config.close();
@@ -106,7 +101,6 @@ protected:
     void TearDown() override
     {
         unsetenv("ZK_WAVEOUT_DEVICE");
-        nftw(mDir.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
     }
 
     std::string FilePcm(const char* name, const char* file)
@@ -142,6 +136,7 @@ protected:
         return device;
     }
 
+    TempFolder mFolder{"zkwaveout"};
     std::string mDir;
 };
 

@@ -1688,8 +1688,7 @@ std::vector<uint8_t> Layout(std::vector<Resource>& resources)
             return a.name < b.name;
         return a.language < b.language;
     });
-    std::vector<uint8_t> b;
-    b.insert(b.end(), {'Z', 'K', 'R', 'S'});
+    std::vector<uint8_t> b{'Z', 'K', 'R', 'S'};
     Put32(b, 1);
     Put32(b, static_cast<uint32_t>(resources.size()));
     Put32(b, 0);

@@ -1,5 +1,7 @@
 #include "ResourceCompiler.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -380,8 +383,9 @@ TEST(ResourceCompiler, EmptyScriptGivesAnEmptyBlock)
 // Runs zkrc; answers its exit status and what it wrote to standard error.
 int RunZkrc(const std::vector<std::string>& args, std::string& err)
 {
-    char errPath[] = "/tmp/zkrc-err-XXXXXX";
-    int fd = mkstemp(errPath);
+    TempFolder folder("zkrc-err");
+    std::string errPath = folder.File("stderr");
+    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return -1;
     pid_t pid = fork();
@@ -400,7 +404,6 @@ int RunZkrc(const std::vector<std::string>& args, std::string& err)
     close(fd);
     std::ifstream in(errPath);
     err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    unlink(errPath);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -408,18 +411,12 @@ class ZkrcProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/zkrc-test-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        m_dir = dir;
-    }
-    void TearDown() override
-    {
-        for (const char* f : {"/bad.rc", "/good.rc", "/out.cpp", "/out.d"})
-            unlink((m_dir + f).c_str());
-        rmdir(m_dir.c_str());
+        m_dir = m_folder.Dir();
+        ASSERT_FALSE(m_dir.empty());
     }
     void Write(const char* name, const std::string& text) { std::ofstream(m_dir + name) << text; }
     bool Exists(const char* name) { return access((m_dir + name).c_str(), F_OK) == 0; }
+    TempFolder m_folder{"zkrc-test"};
     std::string m_dir;
 };
 

@@ -246,8 +246,9 @@ TEST_F(BrowseFolderTest, EditBoxTakesATypedFolderAndValidatesOthers)
         PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&info_);
         EXPECT_EQ(shown, "a");
         EXPECT_EQ(calls_.validations.size(), c.validations);
-        if (c.validations)
+        if (c.validations) {
             EXPECT_EQ(calls_.validations[0], c.typed);
+        }
         if (c.answer) {
             ASSERT_NE(pidl, nullptr);
             EXPECT_EQ(PathOf(pidl), root_ + c.answer);

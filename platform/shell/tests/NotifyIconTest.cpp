@@ -128,8 +128,9 @@ TEST_F(NotifyIconTest, RecordSizesBoundWhatIsRead)
         EXPECT_EQ(Shell_NotifyIconA(NIM_ADD, &d) != FALSE, c.accepted);
         auto icons = Icons();
         ASSERT_EQ(icons.size(), c.accepted ? 1u : 0u);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(std::string(icons[0].szTip), longTip.substr(0, c.tipLength));
+        }
     }
     EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, nullptr));
 }

@@ -6,8 +6,8 @@
 namespace {
 
 const PLAT_BUILTIN_PROC kUser32Procs[] = {
-    {"RegisterDeviceNotificationA", reinterpret_cast<FARPROC>(&RegisterDeviceNotificationA)},
-    {"UnregisterDeviceNotification", reinterpret_cast<FARPROC>(&UnregisterDeviceNotification)},
+    {"RegisterDeviceNotificationA", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RegisterDeviceNotificationA))},
+    {"UnregisterDeviceNotification", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&UnregisterDeviceNotification))},
     {nullptr, nullptr},
 };
 

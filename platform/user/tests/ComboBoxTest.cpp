@@ -10,6 +10,8 @@
 
 #include "UserTestSupport.h"
 #include "ListTexts.h"
+#include "TempFolder.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -817,7 +819,7 @@ TEST_F(ComboBoxTest, SimpleComboShowsItsListBelowTheField)
 // focused item of a drop-down list highlighted; the open list framed.
 TEST_F(ComboBoxTest, ClassicLookClosedAndOpen)
 {
-    std::string dir = ::testing::TempDir();
+    TempFolder dir("zkcombo");
     HWND list = Combo(CBS_DROPDOWNLIST);
     AddAll(list, {"Microphone", "Line In", "Stereo Mix"});
     SendMessageA(list, CB_SETCURSEL, 0, 0);
@@ -831,7 +833,7 @@ TEST_F(ComboBoxTest, ClassicLookClosedAndOpen)
     SendMessageA(off, CB_SETCURSEL, 0, 0);
     SetFocus(list);
     PlatPumpMessages();
-    EXPECT_TRUE(PlatSaveWindowPng(parent_, (dir + "combo-closed.png").c_str()));
+    EXPECT_TRUE(SaveWindowShot(parent_, dir, "combo-closed.png"));
 
     RECT rc;
     GetClientRect(list, &rc);
@@ -853,7 +855,7 @@ TEST_F(ComboBoxTest, ClassicLookClosedAndOpen)
     Key(VK_F4);
     HWND popup = OpenList();
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(PlatSaveWindowPng(popup, (dir + "combo-open-list.png").c_str()));
+    EXPECT_TRUE(SaveWindowShot(popup, dir, "combo-open-list.png"));
     RECT pr;
     GetClientRect(popup, &pr);
     EXPECT_EQ(Pixel(popup, 0, 0), GetSysColor(COLOR_WINDOWFRAME));
@@ -870,9 +872,9 @@ TEST_F(ComboBoxTest, ClassicLookClosedAndOpen)
     SetFocus(drop);
     SendMessageA(drop, CB_SHOWDROPDOWN, TRUE, 0);
     PlatPumpMessages();
-    EXPECT_TRUE(PlatSaveWindowPng(parent_, (dir + "combo-dropdown-field.png").c_str()));
+    EXPECT_TRUE(SaveWindowShot(parent_, dir, "combo-dropdown-field.png"));
     ASSERT_NE(OpenList(), nullptr);
-    EXPECT_TRUE(PlatSaveWindowPng(OpenList(), (dir + "combo-dropdown-list.png").c_str()));
+    EXPECT_TRUE(SaveWindowShot(OpenList(), dir, "combo-dropdown-list.png"));
     SendMessageA(drop, CB_SHOWDROPDOWN, FALSE, 0);
 }
 

@@ -108,8 +108,8 @@ TEST_F(DeviceNotifyTest, User32GivesTheRegistrationCallsByName)
     HMODULE user32 = GetModuleHandleA("user32.dll");
     ASSERT_NE(user32, nullptr) << "registered when the library loads";
     EXPECT_EQ(LoadLibraryA("USER32.DLL"), user32);
-    auto reg = reinterpret_cast<Register>(GetProcAddress(user32, "RegisterDeviceNotificationA"));
-    auto unreg = reinterpret_cast<Unregister>(GetProcAddress(user32, "UnregisterDeviceNotification"));
+    auto reg = reinterpret_cast<Register>(reinterpret_cast<void (*)()>(GetProcAddress(user32, "RegisterDeviceNotificationA")));
+    auto unreg = reinterpret_cast<Unregister>(reinterpret_cast<void (*)()>(GetProcAddress(user32, "UnregisterDeviceNotification")));
     ASSERT_NE(reg, nullptr);
     ASSERT_NE(unreg, nullptr);
     EXPECT_EQ(GetProcAddress(user32, "NoSuchFunction"), nullptr);

@@ -9,6 +9,7 @@
 #include "ClassicDialogTemplate.h"
 #include "TempFolder.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -208,8 +209,9 @@ TEST_F(EditMultiLineTest, WordsWrapAtTheWidthUnlessScrollingSideways)
         while (!shown.empty() && shown.back() == ' ')
             shown.pop_back();
         EXPECT_LE(static_cast<int>(shown.size()), 12) << "line " << i << " \"" << lines[i] << "\"";
-        if (i + 1 < lines.size())
+        if (i + 1 < lines.size()) {
             EXPECT_EQ(lines[i].back(), ' ') << "a row breaks after a space: \"" << lines[i] << "\"";
+        }
     }
     EXPECT_EQ(joined, text);
     EXPECT_EQ(lines[0], "one two ");
@@ -595,10 +597,7 @@ TEST_F(EditMultiLineTest, DialogWithEditAndScrollBarPaints)
     RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpDialog(dlg);
     TempFolder dir("zkmledit");
-    std::string path = dir.File("dialog.png");
-    EXPECT_TRUE(PlatSaveWindowPng(dlg, path.c_str()));
-    if (const char* keep = std::getenv("ZK_KEEP_PNG"))
-        PlatSaveWindowPng(dlg, keep);
+    EXPECT_TRUE(SaveWindowShot(dlg, dir, "dialog.png"));
     EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
     DestroyWindow(dlg);
 }

@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -218,10 +219,7 @@ TEST_F(EditTest, PaintsTextAndSelection)
     UpdateWindow(parent_);
     PlatPumpMessages();
     TempFolder dir("zkedit");
-    std::string path = dir.File("edit.png");
-    EXPECT_TRUE(PlatSaveWindowPng(e, path.c_str()));
-    if (const char* keep = std::getenv("ZK_KEEP_PNG"))
-        PlatSaveWindowPng(e, keep);
+    EXPECT_TRUE(SaveWindowShot(e, dir, "edit.png"));
 }
 
 } // namespace

@@ -228,8 +228,9 @@ TEST_F(FileDialogTest, OverwritePromptAsksAndNoKeepsTheDialog)
         EXPECT_EQ(GetSaveFileNameA(&ofn_), c.result);
         ASSERT_EQ(gBoxTexts.size(), 1u);
         EXPECT_EQ(gBoxTexts[0], folder_ + "/notes.txt already exists.\nDo you want to replace it?");
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(Answer(), folder_ + "/notes.txt");
+        }
     }
     // Without the flag nobody is asked.
     gBoxTexts.clear();

@@ -26,7 +26,9 @@ TEST_F(HotKeyTest, AtomsAreCountedAndNamedWithoutCase)
     EXPECT_EQ(GlobalAddAtomA(MAKEINTATOM(77)), 77);
     EXPECT_EQ(GlobalGetAtomNameA(123, name, sizeof name), 4u);
     EXPECT_STREQ(name, "#123");
-    EXPECT_EQ(GlobalAddAtomA("#49152"), GlobalFindAtomA("#49152")); // too big: a name
+    ATOM big = GlobalAddAtomA("#49152"); // too big: a name
+    EXPECT_GE(big, MAXINTATOM);
+    EXPECT_EQ(GlobalFindAtomA("#49152"), big);
     EXPECT_EQ(GlobalAddAtomA(""), 0);
 }
 

@@ -638,8 +638,9 @@ TEST_F(ListViewTest, HitTestsFindItemsSubItemsAndCheckBoxes)
         EXPECT_EQ(got, c.want);
         EXPECT_EQ(info.iItem, c.want);
         EXPECT_EQ(info.flags, c.flags);
-        if (c.subItems)
+        if (c.subItems) {
             EXPECT_EQ(info.iSubItem, c.sub);
+        }
     }
     LVHITTESTINFO below{};
     below.pt = Cell(lv, 2, 0);

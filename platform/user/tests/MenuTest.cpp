@@ -1,6 +1,9 @@
 #include "plat/gdi.h"
 #include "plat/user.h"
 
+#include "TempFolder.h"
+#include "WindowShot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -629,8 +632,7 @@ TEST_F(PopupTest, TimerCanDriveTheMenuWithoutNotifications)
 TEST_F(PopupTest, OpenMenuPicture)
 {
     SampleMenu m;
-    const char* dir = getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/popup-menu-" + std::to_string(getpid()) + ".png";
+    TempFolder dir("zkmenu");
     bool saved = false;
     COLORREF highlightPixel = 0;
     script_ = {[&] { HoverItem(m.menu, 4); },
@@ -640,14 +642,11 @@ TEST_F(PopupTest, OpenMenuPicture)
                    GetWindowRect(top, &all);
                    for (HWND w = FindWindowA("#32768", nullptr); w; w = FindWindowExA(nullptr, w, "#32768", nullptr))
                        UpdateWindow(w);
-                   saved = PlatSaveWindowPng(top, path.c_str());
-                   if (const char* keep = getenv("ZK_KEEP_MENU_PNG")) { // a folder to look at the pictures in
-                       PlatSaveWindowPng(top, (std::string(keep) + "/menu.png").c_str());
-                       RECT sub;
-                       GetMenuItemRect(nullptr, m.recent, 0, &sub);
-                       PlatSaveWindowPng(WindowFromPoint(POINT{sub.left + 2, sub.top + 2}),
-                                         (std::string(keep) + "/submenu.png").c_str());
-                   }
+                   // ZK_KEEP_MENU_PNG: a folder to look at the pictures in.
+                   saved = SaveWindowShot(top, dir, "menu.png", "ZK_KEEP_MENU_PNG");
+                   RECT sub;
+                   GetMenuItemRect(nullptr, m.recent, 0, &sub);
+                   KeepWindowShot(WindowFromPoint(POINT{sub.left + 2, sub.top + 2}), "submenu.png", "ZK_KEEP_MENU_PNG");
                    // The highlighted submenu item is drawn in the highlight colour.
                    RECT item;
                    GetMenuItemRect(nullptr, m.menu, 4, &item);
@@ -660,7 +659,6 @@ TEST_F(PopupTest, OpenMenuPicture)
     EXPECT_TRUE(Track(m.menu, 0));
     EXPECT_TRUE(saved);
     EXPECT_EQ(highlightPixel, GetSysColor(COLOR_HIGHLIGHT));
-    std::remove(path.c_str());
 }
 
 } // namespace

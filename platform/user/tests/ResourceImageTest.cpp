@@ -3,6 +3,8 @@
 
 #include "../../rc/tests/module/TestModuleIds.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -190,13 +192,12 @@ std::vector<uint8_t> IconImage(LONG width, LONG height, WORD bitCount, DWORD col
     h.biPlanes = 1;
     h.biBitCount = bitCount;
     h.biClrUsed = colorsUsed;
-    std::vector<uint8_t> b(40);
-    memcpy(b.data(), &h, 40);
     size_t colors = colorsUsed ? colorsUsed : (bitCount <= 8 ? 1u << bitCount : 0);
     size_t stride = (static_cast<size_t>(width > 0 ? width : 1) * bitCount + 31) / 32 * 4;
     size_t rows = static_cast<size_t>(height > 0 ? height : -height);
     size_t mask = (static_cast<size_t>(width > 0 ? width : 1) + 31) / 32 * 4 * rows;
-    b.resize(40 + 4 * colors + stride * rows + mask, 0x55);
+    std::vector<uint8_t> b(40 + 4 * colors + stride * rows + mask, 0x55);
+    memcpy(b.data(), &h, 40);
     b.resize(b.size() - cut);
     return b;
 }
@@ -241,9 +242,9 @@ TEST_F(ResourceImageTest, MalformedImagesAreRefused)
 
 TEST_F(ResourceImageTest, LoadsImagesFromFiles)
 {
-    char dir[] = "/tmp/zk-rsrc-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    std::string good = std::string(dir) + "/logo.bmp", bad = std::string(dir) + "/bad.bmp";
+    TempFolder dir("zk-rsrc");
+    ASSERT_FALSE(dir.Dir().empty());
+    std::string good = dir.File("logo.bmp"), bad = dir.File("bad.bmp");
     HRSRC r = FindResourceA(m_module, MAKEINTRESOURCEA(IDB_LOGO), RT_BITMAP);
     ASSERT_NE(nullptr, r);
     DWORD size = SizeofResource(m_module, r);
@@ -268,7 +269,6 @@ TEST_F(ResourceImageTest, LoadsImagesFromFiles)
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_DATA), GetLastError());
     unlink(good.c_str());
     unlink(bad.c_str());
-    rmdir(dir);
     EXPECT_EQ(nullptr, LoadImageA(nullptr, good.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }

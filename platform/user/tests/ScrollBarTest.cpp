@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -164,9 +165,7 @@ TEST_F(ScrollBarTest, WindowBarsAreDrawnWithTheirThumbs)
     EXPECT_EQ(WindowPixel(w, 191, 90), face);
 
     TempFolder dir("zkscroll");
-    EXPECT_TRUE(PlatSaveWindowPng(w, dir.File("bars.png").c_str()));
-    if (const char* keep = std::getenv("ZK_KEEP_PNG"))
-        PlatSaveWindowPng(w, keep);
+    EXPECT_TRUE(SaveWindowShot(w, dir, "bars.png"));
 }
 
 TEST_F(ScrollBarTest, WindowWithoutBarsHasNoScrollInfo)

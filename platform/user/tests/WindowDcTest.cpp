@@ -2,6 +2,7 @@
 // read back from their framebuffers.
 #include "TempFolder.h"
 #include "UserTestSupport.h"
+#include "WindowShot.h"
 
 #include "plat/gdi.h"
 
@@ -184,8 +185,7 @@ TEST_F(WindowDcTest, PaintingDrawsIntoTheFramebufferAroundTheChild)
     EXPECT_EQ(at(10, 10), kYellow);
     EXPECT_EQ(at(70, 30), kGreen);
     EXPECT_EQ(at(55, 5), kBlue);
-    if (const char* keep = std::getenv("ZK_KEEP_PNG"))
-        rename(path.c_str(), keep);
+    KeepWindowShot(top, "painted.png");
 #endif
 }
 

@@ -168,8 +168,9 @@ TEST_F(WindowTest, ClientAreaFollowsTheFrameStyles)
         EXPECT_EQ(client.bottom, c.height) << std::hex << c.style;
         RECT r{0, 0, client.right, client.bottom};
         AdjustWindowRectEx(&r, c.style & ~static_cast<DWORD>(WS_VSCROLL), FALSE, c.exStyle);
-        if (!(c.style & WS_VSCROLL))
+        if (!(c.style & WS_VSCROLL)) {
             EXPECT_EQ(r.right - r.left, 100);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "zkwinui/ZkWinuiExport.h"
 
@@ -16,7 +16,7 @@ public:
     // An empty title shows "Browse...".
     void SetTitle(const char* title);
     void SetDefaultPath(const char* path);
-    std::string& GetDefaultPath() { return mDefaultPath; }
+    CString& GetDefaultPath() { return mDefaultPath; }
     // Whether the prompt offers to make a new folder.
     void EnableCreate(bool enable) { mCreateEnabled = enable; }
 
@@ -25,11 +25,11 @@ public:
     bool PromptSaveAs();
     bool PromptOpen();
 
-    std::string& GetPath() { return mPath; }
+    CString& GetPath() { return mPath; }
 
 private:
-    std::string mTitle;
-    std::string mDefaultPath;
+    CString mTitle;
+    CString mDefaultPath;
     bool mCreateEnabled = false;
-    std::string mPath;
+    CString mPath;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "zkwinui/ZkWinuiExport.h"
 
@@ -11,9 +11,9 @@ class ZKWINUI_API UDirectoryUtils
 public:
     // The directory of the running program's file, with its trailing '/';
     // empty when the file name cannot be read.
-    static std::string GetAppDirectory();
+    static CString GetAppDirectory();
     // GetAppDirectory() + name + "/".
-    static std::string GetAppSubDirectory(const char* name);
+    static CString GetAppSubDirectory(const char* name);
     // Whether the directory exists: the process changes to it for a moment,
     // so no other thread may rely on the current directory meanwhile.
     static bool Exist(const char* path);

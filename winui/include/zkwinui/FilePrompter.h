@@ -54,5 +54,5 @@ private:
     CRegistry* mFilterIndexValue;
     CPointerList mFilters;
     CPointerList mResults;
-    std::string mDefaultFile;
+    CString mDefaultFile;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "zkwinui/ZkWinuiExport.h"
 
@@ -13,9 +13,9 @@ public:
     CIniProfile& operator=(const CIniProfile&) = default;
     virtual ~CIniProfile();
 
-    std::string& GetInitFile() { return mPath; }
+    CString& GetInitFile() { return mPath; }
     void SetIniFile(const char* path) { mPath = path ? path : ""; }
 
 private:
-    std::string mPath;
+    CString mPath;
 };

@@ -1,15 +1,15 @@
 // Dotted IPv4 address text: the first number is the most significant byte.
 #pragma once
 
+#include "plat/afx/String.h"
+
 #include "zkwinui/ZkWinuiExport.h"
 
 #include "plat/kernel/types.h"
 
-#include <string>
-
 class ZKWINUI_API UIpUtils {
 public:
-    static std::string FormatIpAddress(ULONG address);
+    static CString FormatIpAddress(ULONG address);
     // Up to four numbers separated by '.', each read as atoi reads it and
     // kept modulo 256; missing ones are 0. Null gives 0.
     static ULONG ParseIpAddress(const char* text);

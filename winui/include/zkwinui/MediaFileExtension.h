@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "plat/kernel/types.h"
 #include "zkwinui/ZkWinuiExport.h"
@@ -11,6 +11,6 @@
 class ZKWINUI_API UMediaFileExtension
 {
 public:
-    static std::string GetAudioFileExtension(LONG splitterType);
-    static std::string GetVideoFileExtension(LONG splitterType);
+    static CString GetAudioFileExtension(LONG splitterType);
+    static CString GetVideoFileExtension(LONG splitterType);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plat/afx/String.h"
+
 #include <string>
 
 #include "zkbase/PointerList.h"
@@ -16,7 +18,7 @@ public:
     virtual bool IsDir() const { return false; }
     virtual ~CPath();
 
-    std::string& GetFilePath() { return mPath; }
+    CString& GetFilePath() { return mPath; }
     void SetFilePath(const char* path) { mPath = path ? path : ""; }
 
     // Whether the file system says the path is a directory; a path whose
@@ -24,7 +26,7 @@ public:
     static bool IsDir(const char* path);
 
 private:
-    std::string mPath;
+    CString mPath;
 };
 
 // A file.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "plat/kernel/types.h"
 #include "zkbase/PersistObject.h"
@@ -50,7 +50,7 @@ public:
     // Reads what CPersistStorage::Save(const char*) stored, from a settings
     // storage (a length and a text value) or from a binary stream (a count
     // with the NUL, then the bytes).
-    static void Load(CPersistStorage& storage, std::string& text);
+    static void Load(CPersistStorage& storage, CString& text);
 
     // Writes the object's stream to a file beside path and then puts it in
     // place, so a failed save leaves the old file whole; false on failure.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "plat/kernel.h"
 #include "zkwinui/IniProfile.h"
@@ -34,19 +34,19 @@ public:
     void SetCompany(const char* company) { mCompany = company ? company : ""; }
     void SetCurrentUser(bool currentUser) { mCurrentUser = currentUser; }
 
-    std::string GetCompanyKey() const;
-    std::string GetApplicationKey() const;
+    CString GetCompanyKey() const;
+    CString GetApplicationKey() const;
 
     // Open handles of the application and section keys, created when missing;
     // null on failure. The caller closes a handle it receives.
     HKEY GetAppRegistryKey() const;
     HKEY GetSectionKey() const;
 
-    virtual std::string GetTextValue(const char* defaultText);
+    virtual CString GetTextValue(const char* defaultText);
     virtual ULONG GetValue(ULONG defaultValue);
     virtual bool SetTextValue(const char* text);
     virtual bool SetValue(ULONG number);
-    virtual std::string GetTextValueInRegistry(const char* defaultText);
+    virtual CString GetTextValueInRegistry(const char* defaultText);
     virtual ULONG GetValueInRegistry(ULONG defaultValue);
     virtual bool SetTextValueInRegistry(const char* text);
     virtual bool SetValueInRegistry(ULONG number);
@@ -59,9 +59,9 @@ private:
     HKEY OpenSectionKey(bool create) const;
 
     CIniProfile* mProfile;
-    std::string mCompany;
-    std::string mApplication;
-    std::string mSection;
-    std::string mKey;
+    CString mCompany;
+    CString mApplication;
+    CString mSection;
+    CString mKey;
     bool mCurrentUser = true;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "zkbase/PersistStorage.h"
 #include "zkwinui/Registry.h"
@@ -35,12 +35,12 @@ public:
 
     bool HasData();
     // The current value name: the counter as a decimal text.
-    std::string GetKey() const;
+    CString GetKey() const;
 
     void SaveValue(ULONG number);
     void SaveString(const char* text);
     ULONG LoadValue();
-    std::string LoadStringA();
+    CString LoadStringA();
 
     // Whether a value (or "Has Data" at destruction, see Finish) could not
     // be written.
@@ -88,7 +88,7 @@ private:
     CRegistry Current();
 
     CIniProfile* mProfile = nullptr;
-    std::string mSection;
+    CString mSection;
     ULONG mCounter = 0;
     bool mWriteFailed = false;
     bool mFinished = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "plat/afx/String.h"
 
 #include "plat/kernel/types.h"
 #include "zkwinui/ZkWinuiExport.h"
@@ -12,27 +12,27 @@
 class ZKWINUI_API UWebAddresses
 {
 public:
-    static std::string GetDxDownloadAddress();
-    static std::string GetWmfDownloadAddress();
-    static std::string GetAspiDownloadAddress();
-    static std::string GetOggVorbisDownloadAddress();
-    static std::string GetAc3DownloadAddress();
-    static std::string GetDivxDownloadAddress();
-    static std::string GetQuickTimeDownloadAddress();
-    static std::string GetTtsEngineDownloadAddress();
-    static std::string GetXvidDownloadAddress();
-    static std::string GetLameAcmDownloadAddress();
-    static std::string Get3ivxDownloadAddress();
-    static std::string GetffdShowDownloadAddress();
-    static std::string GetRealAlternativeDownloadAddress();
-    static std::string GetMatroskaDownloadAddress();
+    static CString GetDxDownloadAddress();
+    static CString GetWmfDownloadAddress();
+    static CString GetAspiDownloadAddress();
+    static CString GetOggVorbisDownloadAddress();
+    static CString GetAc3DownloadAddress();
+    static CString GetDivxDownloadAddress();
+    static CString GetQuickTimeDownloadAddress();
+    static CString GetTtsEngineDownloadAddress();
+    static CString GetXvidDownloadAddress();
+    static CString GetLameAcmDownloadAddress();
+    static CString Get3ivxDownloadAddress();
+    static CString GetffdShowDownloadAddress();
+    static CString GetRealAlternativeDownloadAddress();
+    static CString GetMatroskaDownloadAddress();
 
     // The page of a product, tagged with its short name.
-    static std::string GetApplicationAddress(ULONG id);
+    static CString GetApplicationAddress(ULONG id);
     // The page of the running product; the maker's address without a product
     // id holder.
-    static std::string GetProductAddress();
-    static std::string GetAddressByTag(const char* tag);
+    static CString GetProductAddress();
+    static CString GetAddressByTag(const char* tag);
 
     // The maker's web site.
     static const char* GetMakerAddress();

@@ -29,7 +29,7 @@ public:
 
     // The help file opened by the Help command, quoted: its path may hold
     // blanks.
-    static std::string GetHelpFileTarget();
+    static CString GetHelpFileTarget();
 
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
