@@ -27,9 +27,10 @@ PLATDSHOW_API HRESULT PlatRegisterDeviceProvider(REFCLSID category, PLAT_ENUM_DE
 PLATDSHOW_API HRESULT PlatUnregisterDeviceProvider(DWORD dwCookie);
 
 // One device: its moniker's display name is "@device:cm:{category}\" +
-// friendly name; binding creates clsid. The property bag answers
-// "FriendlyName" and "CLSID" (the braced text) and, when extra is given,
-// whatever extra holds (it is read at bind and storage time, AddRef'd).
+// friendly name; binding creates clsid and hands it the property bag
+// (IPersistPropertyBag::Load). The bag answers "FriendlyName" and "CLSID"
+// (the braced text); when extra is given, those two are written into it
+// and it is the bag, so it can carry what the device's filter needs.
 PLATDSHOW_API HRESULT PlatAddDevice(PLAT_DEVICE_LIST* list, LPCWSTR friendlyName, REFCLSID clsid,
                                     IPropertyBag* extra);
 
@@ -40,6 +41,10 @@ PLATDSHOW_API HRESULT PlatAddDevice(PLAT_DEVICE_LIST* list, LPCWSTR friendlyName
 PLATDSHOW_API HRESULT PlatRegisterSourceFilter(REFCLSID clsid, LPCWSTR extension, LONG offset, const BYTE* bytes,
                                                const BYTE* mask, ULONG cb);
 PLATDSHOW_API HRESULT PlatUnregisterSourceFilter(REFCLSID clsid);
+
+// The longest a filter may take over one state change before the graph
+// gives up on it with VFW_E_TIMEOUT (10000 ms unless set).
+PLATDSHOW_API void PlatDShowSetStateChangeTimeout(DWORD dwMilliseconds);
 
 // The system reference clock on the monotonic clock (CLSID_SystemClock).
 PLATDSHOW_API HRESULT PlatCreateSystemClock(IReferenceClock** ppClock);
