@@ -200,10 +200,46 @@ bool CPcmStream::NativeFormat(const std::string& device, bool capture, PcmFormat
     return true;
 }
 
+std::vector<PcmFormat> CPcmStream::SupportedFormats(const std::string& device, bool capture,
+                                                    const std::vector<PcmFormat>& candidates)
+{
+    std::vector<PcmFormat> taken;
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, device.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                     SND_PCM_NONBLOCK) < 0)
+        return taken;
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    if (snd_pcm_hw_params_any(pcm, hw) >= 0) {
+        for (const PcmFormat& format : candidates) {
+            snd_pcm_format_t alsaFormat;
+            if (AlsaFormatOf(format.bits, alsaFormat) &&
+                snd_pcm_hw_params_test_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) == 0 &&
+                snd_pcm_hw_params_test_format(pcm, hw, alsaFormat) == 0 &&
+                snd_pcm_hw_params_test_channels(pcm, hw, format.channels) == 0 &&
+                snd_pcm_hw_params_test_rate(pcm, hw, format.rate, 0) == 0)
+                taken.push_back(format);
+        }
+    }
+    snd_pcm_close(pcm);
+    return taken;
+}
+
+void CPcmStream::Halt()
+{
+    if (mPcm != nullptr)
+        snd_pcm_drop(mPcm);
+}
+
 PcmStatus CPcmStream::Start()
 {
     if (mPcm == nullptr)
         return PcmStatus::Failed;
+    if (snd_pcm_state(mPcm) == SND_PCM_STATE_SETUP) {
+        int err = snd_pcm_prepare(mPcm);
+        if (err < 0)
+            return IsLoss(err) ? PcmStatus::DeviceLost : PcmStatus::Failed;
+    }
     if (!mCapture)
         return PcmStatus::Ok;
     int err = snd_pcm_start(mPcm);

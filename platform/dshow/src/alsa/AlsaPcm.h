@@ -71,13 +71,18 @@ public:
     // and 32 bits), else 44100 Hz, 2 channels, 16 bits. False when the
     // device cannot be opened.
     static bool NativeFormat(const std::string& device, bool capture, PcmFormat& format);
+    // The candidates the device takes, in their order, from one opening.
+    static std::vector<PcmFormat> SupportedFormats(const std::string& device, bool capture,
+                                                   const std::vector<PcmFormat>& candidates);
 
     const PcmFormat& Format() const { return mFormat; }
     const PcmBuffering& Buffering() const { return mBuffering; }
 
     // Starts a capture stream (a playback stream starts with its first
-    // buffer).
+    // buffer); after Halt it starts afresh.
     PcmStatus Start();
+    // Stops the device, dropping what it holds, until the next Start.
+    void Halt();
     // Reads up to frames frames, waiting for them; fewer only when the
     // stream stopped or failed. An overrun is recovered and counted and
     // reading goes on. Sets status.

@@ -1,0 +1,34 @@
+// Registers the system's own filters with COM and their device categories
+// with the device enumerator, when the library loads.
+#include "AudioCapture.h"
+
+namespace {
+
+template <CUnknown* (*Create)(LPUNKNOWN, HRESULT*)>
+HRESULT CreateFilter(IUnknown* pUnkOuter, REFIID riid, void** ppv)
+{
+    CheckPointer(ppv, E_POINTER);
+    *ppv = nullptr;
+    if (pUnkOuter != nullptr && riid != IID_IUnknown)
+        return E_NOINTERFACE;
+    HRESULT hr = S_OK;
+    CUnknown* pObj = Create(pUnkOuter, &hr);
+    if (pObj == nullptr)
+        return FAILED(hr) ? hr : E_OUTOFMEMORY;
+    if (FAILED(hr)) {
+        delete pObj;
+        return hr;
+    }
+    pObj->NonDelegatingAddRef();
+    hr = pObj->NonDelegatingQueryInterface(riid, ppv);
+    pObj->NonDelegatingRelease();
+    return hr;
+}
+
+__attribute__((constructor)) void RegisterSystemFilters()
+{
+    PlatRegisterBuiltinClass(CLSID_AudioRecord, CreateFilter<CAudioCaptureFilter::CreateInstance>);
+    PlatRegisterAudioCaptureDevices();
+}
+
+} // namespace
