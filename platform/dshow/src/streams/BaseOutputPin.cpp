@@ -16,7 +16,15 @@ CBaseOutputPin::~CBaseOutputPin()
         m_pInputPin->Release();
 }
 
-HRESULT CBaseOutputPin::CompleteConnect(IPin*) { return DecideAllocator(m_pInputPin, &m_pAllocator); }
+HRESULT CBaseOutputPin::CompleteConnect(IPin*)
+{
+    // An allocator set meanwhile (through the input side) is agreed anew.
+    if (m_pAllocator != nullptr) {
+        m_pAllocator->Release();
+        m_pAllocator = nullptr;
+    }
+    return DecideAllocator(m_pInputPin, &m_pAllocator);
+}
 
 void CBaseOutputPin::SetAllocator(IMemAllocator* pAllocator)
 {

@@ -246,7 +246,7 @@ HRESULT CreatePosPassThru(LPUNKNOWN pAgg, BOOL bRenderer, IPin* pPin, IUnknown**
         return hr;
     }
     // The inner unknown, as aggregation wants it.
-    *ppPassThru = reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(pPassThru));
+    *ppPassThru = pPassThru->GetInner();
     pPassThru->NonDelegatingAddRef();
     return S_OK;
 }

@@ -13,8 +13,7 @@ CBaseObject::~CBaseObject() { --gObjects; }
 LONG CBaseObject::ObjectsActive() { return gObjects.load(); }
 
 CUnknown::CUnknown(const TCHAR* pName, LPUNKNOWN pUnk)
-    : CBaseObject(pName), m_cRef(0),
-      m_pUnknown(pUnk != nullptr ? pUnk : reinterpret_cast<LPUNKNOWN>(static_cast<PNDUNKNOWN>(this)))
+    : CBaseObject(pName), m_cRef(0), m_inner(this), m_pUnknown(pUnk != nullptr ? pUnk : &m_inner)
 {
 }
 
@@ -26,7 +25,7 @@ HRESULT CUnknown::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     CheckPointer(ppv, E_POINTER);
     if (riid == IID_IUnknown)
-        return GetInterface(reinterpret_cast<LPUNKNOWN>(static_cast<PNDUNKNOWN>(this)), ppv);
+        return GetInterface(GetInner(), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

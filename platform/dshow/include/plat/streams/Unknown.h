@@ -38,7 +38,11 @@ public:
     CUnknown(const TCHAR* pName, LPUNKNOWN pUnk, HRESULT* phr);
     ~CUnknown() override;
 
+    // The outer unknown when aggregated, else the object's own.
     LPUNKNOWN GetOwner() const { return m_pUnknown; }
+    // The non-delegating unknown as an IUnknown: what an aggregating object
+    // holds, and what creation hands out for IID_IUnknown.
+    LPUNKNOWN GetInner() { return &m_inner; }
 
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     ULONG NonDelegatingAddRef() override;
@@ -48,6 +52,17 @@ protected:
     LONG m_cRef;
 
 private:
+    struct CInner : public IUnknown {
+        explicit CInner(CUnknown* owner) : m_owner(owner) {}
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+        {
+            return m_owner->NonDelegatingQueryInterface(riid, ppv);
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return m_owner->NonDelegatingAddRef(); }
+        STDMETHODIMP_(ULONG) Release() override { return m_owner->NonDelegatingRelease(); }
+        CUnknown* const m_owner;
+    };
+    CInner m_inner;
     LPUNKNOWN const m_pUnknown;
 };
 
