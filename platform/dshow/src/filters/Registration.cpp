@@ -1,6 +1,7 @@
 // Registers the system's own filters with COM and their device categories
 // with the device enumerator, when the library loads.
 #include "AudioCapture.h"
+#include "FileWriter.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ HRESULT CreateFilter(IUnknown* pUnkOuter, REFIID riid, void** ppv)
 __attribute__((constructor)) void RegisterSystemFilters()
 {
     PlatRegisterBuiltinClass(CLSID_AudioRecord, CreateFilter<CAudioCaptureFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_FileWriter, CreateFilter<CFileWriterFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
 }
 
