@@ -6,6 +6,8 @@
 #include "plat/streams.h"
 
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -25,6 +27,8 @@ public:
         Pin(TestSink* sink, HRESULT* phr) : CBaseInputPin(NAME("Test sink input"), sink, &sink->m_lock, phr, u"In"), m_sink(sink) {}
         HRESULT CheckMediaType(const CMediaType* pmt) override
         {
+            if (m_sink->accept)
+                return m_sink->accept(pmt) ? S_OK : S_FALSE;
             return m_sink->major == GUID_NULL || *pmt->Type() == m_sink->major ? S_OK : S_FALSE;
         }
         STDMETHODIMP Receive(IMediaSample* pSample) override
@@ -38,7 +42,10 @@ public:
             s.length = pSample->GetActualDataLength();
             BYTE* data = nullptr;
             pSample->GetPointer(&data);
+            if (m_sink->delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_sink->delayMs));
             std::lock_guard<std::mutex> guard(m_sink->m_dataLock);
+            m_sink->readOnly = IsReadOnly() != FALSE;
             m_sink->bytes.insert(m_sink->bytes.end(), data, data + s.length);
             m_sink->samples.push_back(s);
             m_sink->m_changed.notify_all();
@@ -78,6 +85,9 @@ public:
     CMediaType Connected() { return m_pin.CurrentMediaType(); }
 
     GUID major;
+    std::function<bool(const CMediaType*)> accept; // in place of the major type
+    int delayMs = 0;                              // each sample takes this long
+    bool readOnly = false;                        // the allocator came read-only
     std::mutex m_dataLock;
     std::condition_variable m_changed;
     std::vector<BYTE> bytes;

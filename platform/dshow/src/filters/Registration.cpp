@@ -2,6 +2,8 @@
 // with the device enumerator, when the library loads.
 #include "AudioCapture.h"
 #include "FileWriter.h"
+#include "InfTee.h"
+#include "SmartTee.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ __attribute__((constructor)) void RegisterSystemFilters()
 {
     PlatRegisterBuiltinClass(CLSID_AudioRecord, CreateFilter<CAudioCaptureFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_FileWriter, CreateFilter<CFileWriterFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_InfTee, CreateFilter<CInfTeeFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_SmartTee, CreateFilter<CSmartTeeFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
 }
 
