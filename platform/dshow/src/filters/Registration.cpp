@@ -1,6 +1,7 @@
 // Registers the system's own filters with COM and their device categories
 // with the device enumerator, when the library loads.
 #include "AudioCapture.h"
+#include "AviMux.h"
 #include "FileWriter.h"
 #include "InfTee.h"
 #include "SmartTee.h"
@@ -34,6 +35,7 @@ __attribute__((constructor)) void RegisterSystemFilters()
     PlatRegisterBuiltinClass(CLSID_FileWriter, CreateFilter<CFileWriterFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_InfTee, CreateFilter<CInfTeeFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_SmartTee, CreateFilter<CSmartTeeFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_AviDest, CreateFilter<CAviMuxFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
 }
 
