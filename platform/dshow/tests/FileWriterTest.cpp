@@ -268,10 +268,12 @@ TEST(FileWriterLimitChild, RecordsUnderASizeLimit)
     const char* dir = std::getenv("ZK_FILE_LIMIT_DIR");
     if (dir == nullptr)
         GTEST_SKIP() << "run by FileWriterTest.AWriteErrorAbortsTheGraphAndKeepsWhatWasWritten";
-    struct rlimit limit = {kLimit, kLimit};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     TempFolder alsa;
     AlsaTestDevices devices(alsa);
+    // The limit holds from here: the writer must fail its write, not end
+    // the process with SIGXFSZ.
+    struct rlimit limit = {kLimit, kLimit};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     RecordingGraph g(std::string(dir) + "/rec.wav");
     ASSERT_TRUE(g.ok);
     ASSERT_EQ(g.control->Run(), S_OK);
