@@ -53,8 +53,9 @@ protected:
         ASSERT_EQ(mGraph->AddFilter(mSink, u"Sink"), S_OK);
         mOutput = FindPin(mCapture, u"Capture");
         ASSERT_NE(mOutput, nullptr);
-        if (connect)
+        if (connect) {
             ASSERT_EQ(mGraph->ConnectDirect(mOutput, mSink->InputPin(), type), S_OK);
+        }
     }
     // The next event of the code given within the time; false without.
     bool WaitForEvent(LONG wanted, LONG_PTR* param1 = nullptr)

@@ -1,6 +1,7 @@
 // Registers the system's own filters with COM and their device categories
 // with the device enumerator, when the library loads.
 #include "AudioCapture.h"
+#include "AudioRenderer.h"
 #include "AviMux.h"
 #include "FileWriter.h"
 #include "InfTee.h"
@@ -36,7 +37,9 @@ __attribute__((constructor)) void RegisterSystemFilters()
     PlatRegisterBuiltinClass(CLSID_InfTee, CreateFilter<CInfTeeFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_SmartTee, CreateFilter<CSmartTeeFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_AviDest, CreateFilter<CAviMuxFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_DSoundRender, CreateFilter<CAudioRendererFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
+    PlatRegisterAudioRendererDevices();
 }
 
 } // namespace
