@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -250,6 +252,31 @@ TEST_F(AudioCaptureTest, AMissingDeviceFailsToStart)
     // The configuration no longer has the device.
     setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
     EXPECT_TRUE(FAILED(mControl->Run()));
+}
+
+} // namespace
+
+namespace {
+
+// These machines have no camera; the category answers as Windows does for
+// an empty one. The compressor categories stay empty too.
+TEST(VideoCaptureCategory, IsEmptyWithoutACamera)
+{
+    DIR* dev = opendir("/dev");
+    bool camera = false;
+    while (dirent* entry = dev ? readdir(dev) : nullptr)
+        camera |= strncmp(entry->d_name, "video", 5) == 0;
+    if (dev)
+        closedir(dev);
+    if (camera)
+        GTEST_SKIP() << "this machine has a video device";
+    HRESULT hr = E_FAIL;
+    std::vector<Device> devices = ListCategory(CLSID_VideoInputDeviceCategory, &hr);
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_TRUE(devices.empty());
+    devices = ListCategory(CLSID_VideoCompressorCategory, &hr);
+    EXPECT_EQ(hr, S_FALSE);
+    Release(devices);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "FileWriter.h"
 #include "InfTee.h"
 #include "SmartTee.h"
+#include "VideoCapture.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ __attribute__((constructor)) void RegisterSystemFilters()
     PlatRegisterBuiltinClass(CLSID_DSoundRender, CreateFilter<CAudioRendererFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
     PlatRegisterAudioRendererDevices();
+    PlatRegisterVideoCaptureDevices();
 }
 
 } // namespace
