@@ -163,14 +163,11 @@ ULONG CAudioCapturePin::SampleBytes(const PcmFormat& format) const
 
 PcmBuffering CAudioCapturePin::Buffering(const PcmFormat& format) const
 {
+    // A period is a sample: one read of the device fills one.
     PcmBuffering buffering;
-    if (m_suggested.cbBuffer > 0)
-        buffering.periodFrames = SampleBytes(format) / std::max(1u, format.FrameBytes());
-    if (m_suggested.cBuffers > 0) {
-        unsigned long period = buffering.periodFrames ? buffering.periodFrames : std::max(1u, format.rate / 50);
-        buffering.periodFrames = period;
-        buffering.bufferFrames = period * ULONG(std::max(2L, long(m_suggested.cBuffers)));
-    }
+    buffering.periodFrames = SampleBytes(format) / std::max(1u, format.FrameBytes());
+    long periods = m_suggested.cBuffers > 0 ? std::max(2L, long(m_suggested.cBuffers)) : 5;
+    buffering.bufferFrames = buffering.periodFrames * ULONG(periods);
     return buffering;
 }
 

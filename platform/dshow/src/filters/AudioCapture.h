@@ -12,7 +12,8 @@
 // SetFormat reconnects it while stopped. IAMBufferNegotiation: cbBuffer is
 // the size of a sample and of an ALSA period, cBuffers the number of
 // periods in the ALSA buffer (and of samples in the allocator); -1 or 0
-// leaves the default (20 ms periods in a 500 ms buffer, 100 ms samples).
+// leaves the default: samples and periods of 100 ms, 5 periods in the
+// ALSA buffer, 8 samples in the allocator.
 //
 // The device is opened when the filter pauses and read while it runs;
 // samples carry stream times from the count of frames read, starting at
