@@ -5,6 +5,8 @@
 //   "zkplay"  playback (file plugin) writing play.raw
 //   "zklost"  capture that delivers lostAfter frames of tone, then fails
 //             with ENODEV as an unplugged card does
+//   "zkxrun"  capture of a tone that overruns once after 11025 frames and
+//             vanishes after lostAfter frames
 //   "default" the same as zkcap for capture and zkplay for playback
 #pragma once
 
@@ -43,6 +45,8 @@ public:
                << "/play.raw\"\n format \"raw\"\n hint { show on description \"ZK File Playback\" }\n}\n"
                << "pcm.zklost {\n type zkvanish\n frames " << lostAfter
                << "\n hint { show on description \"ZK Vanishing Capture\" }\n}\n"
+               << "pcm.zkxrun {\n type zkvanish\n frames " << lostAfter
+               << "\n xrun 11025\n hint { show on description \"ZK Overrunning Capture\" }\n}\n"
                << "pcm.default {\n type asym\n capture.pcm \"zkcap\"\n playback.pcm \"zkplay\"\n"
                << " hint { show on description \"Default Test Device\" }\n}\n";
         config.close();

@@ -246,6 +246,34 @@ TEST_F(AudioCaptureTest, ADeviceThatVanishesEndsTheStreamWithAnAbort)
     EXPECT_EQ(mSink->bytes.size(), 22050u * 4);
 }
 
+TEST_F(AudioCaptureTest, AnOverrunIsRecoveredCountedAndReported)
+{
+    Build("ZK Overrunning Capture", nullptr, false);
+    IAMBufferNegotiation* negotiation = nullptr;
+    ASSERT_EQ(mOutput->QueryInterface(IID_IAMBufferNegotiation, reinterpret_cast<void**>(&negotiation)), S_OK);
+    ALLOCATOR_PROPERTIES props = {4, 441 * 4, -1, -1};
+    negotiation->SuggestAllocatorProperties(&props);
+    negotiation->Release();
+    ASSERT_EQ(mGraph->ConnectDirect(mOutput, mSink->InputPin(), nullptr), S_OK);
+    ASSERT_EQ(mControl->Run(), S_OK);
+    LONG_PTR overruns = 0;
+    ASSERT_TRUE(WaitForEvent(EC_PLAT_CAPTURE_OVERRUN, &overruns));
+    EXPECT_EQ(overruns, 1);
+    // Reading went on after it, up to the device's end.
+    ASSERT_TRUE(mSink->WaitForEndOfStream());
+    mControl->Stop();
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    EXPECT_EQ(mSink->bytes.size(), 22050u * 4);
+    size_t discontinuities = 0, at = 0;
+    for (size_t i = 0; i < mSink->samples.size(); ++i)
+        if (mSink->samples[i].discontinuity) {
+            ++discontinuities;
+            at = i;
+        }
+    EXPECT_EQ(discontinuities, 2u);
+    EXPECT_EQ(at, 11025u / 441);
+}
+
 TEST_F(AudioCaptureTest, AMissingDeviceFailsToStart)
 {
     Build("ZK Tone Capture");

@@ -1,6 +1,8 @@
 /* An ALSA capture PCM for tests that delivers a 440 Hz tone (16 bits,
    interleaved) and then vanishes as an unplugged device does: after
-   "frames" frames every transfer fails with ENODEV. */
+   "frames" frames every transfer fails with ENODEV. With "xrun" N, the
+   transfer after N frames fails once with EPIPE (an overrun), until the
+   stream is prepared again. */
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 
@@ -15,9 +17,17 @@ typedef struct {
     snd_pcm_uframes_t hw;
     long remaining;
     unsigned long produced;
+    long xrunAt;
+    int inXrun;
 } vanish_t;
 
 static int vanish_start(snd_pcm_ioplug_t* io) { (void)io; return 0; }
+static int vanish_prepare(snd_pcm_ioplug_t* io)
+{
+    vanish_t* v = io->private_data;
+    v->inXrun = 0;
+    return 0;
+}
 static int vanish_stop(snd_pcm_ioplug_t* io) { (void)io; return 0; }
 
 static snd_pcm_sframes_t vanish_pointer(snd_pcm_ioplug_t* io)
@@ -34,6 +44,15 @@ static snd_pcm_sframes_t vanish_transfer(snd_pcm_ioplug_t* io, const snd_pcm_cha
     vanish_t* v = io->private_data;
     if (v->remaining <= 0)
         return -ENODEV;
+    if (v->inXrun)
+        return -EPIPE;
+    if (v->xrunAt >= 0 && (long)v->produced >= v->xrunAt) {
+        v->xrunAt = -1;
+        v->inXrun = 1;
+        return -EPIPE;
+    }
+    if (v->xrunAt > (long)v->produced && (long)(v->produced + size) > v->xrunAt)
+        size = (snd_pcm_uframes_t)(v->xrunAt - (long)v->produced);
     if ((long)size > v->remaining)
         size = (snd_pcm_uframes_t)v->remaining;
     for (snd_pcm_uframes_t i = 0; i < size; ++i) {
@@ -62,12 +81,14 @@ static const snd_pcm_ioplug_callback_t vanish_callbacks = {
     .pointer = vanish_pointer,
     .transfer = vanish_transfer,
     .close = vanish_close,
+    .prepare = vanish_prepare,
 };
 
 SND_PCM_PLUGIN_DEFINE_FUNC(zkvanish)
 {
     (void)root;
     long frames = 4410;
+    long xrun = -1;
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -81,6 +102,10 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zkvanish)
             snd_config_get_integer(n, &frames);
             continue;
         }
+        if (strcmp(id, "xrun") == 0) {
+            snd_config_get_integer(n, &xrun);
+            continue;
+        }
         return -EINVAL;
     }
     if (stream != SND_PCM_STREAM_CAPTURE)
@@ -89,6 +114,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zkvanish)
     if (v == NULL)
         return -ENOMEM;
     v->remaining = frames;
+    v->xrunAt = xrun;
     v->io.version = SND_PCM_IOPLUG_VERSION;
     v->io.name = "zk vanishing capture";
     v->io.callback = &vanish_callbacks;
