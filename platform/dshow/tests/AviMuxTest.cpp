@@ -118,6 +118,12 @@ TEST_F(AviMuxTest, WritesAnAudioAviWithItsIndexes)
     second->Release();
 
     RecordUntil(2 * 176400);
+    // The time written, as the mux's seeking tells it.
+    IMediaSeeking* seeking = nullptr;
+    ASSERT_EQ(mMux->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+    LONGLONG position = 0;
+    EXPECT_EQ(seeking->GetCurrentPosition(&position), S_OK);
+    seeking->Release();
     std::string probe = Shell("ffprobe -v error -show_entries format=format_name:stream=codec_name,sample_rate,channels "
                               "-of default=nw=1 '" + mPath + "'");
     EXPECT_NE(probe.find("format_name=avi"), std::string::npos) << probe;
@@ -139,6 +145,7 @@ TEST_F(AviMuxTest, WritesAnAudioAviWithItsIndexes)
     EXPECT_NEAR(std::atof(stat.c_str() + at + 18), 440, 10) << stat;
     std::string duration = Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + mPath + "'");
     EXPECT_NEAR(std::atof(duration.c_str()), double(back.size()) / 176400, 0.05) << duration;
+    EXPECT_EQ(position, LONGLONG(back.size()) * 10000000 / 176400);
 
     std::string file = mFolder.Read("rec.avi");
     EXPECT_EQ(file.substr(0, 4), "RIFF");

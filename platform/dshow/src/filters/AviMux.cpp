@@ -226,6 +226,8 @@ HRESULT CAviMuxFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (riid == IID_IConfigInterleaving)
         return GetInterface(static_cast<IConfigInterleaving*>(this), ppv);
+    if (riid == IID_IMediaSeeking)
+        return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -669,4 +671,130 @@ HRESULT CAviMuxFilter::WriteHeaders()
         hr = WriteAt(0, &riff, 4);
     }
     return hr;
+}
+
+// IMediaSeeking
+
+REFERENCE_TIME CAviMuxFilter::Written()
+{
+    std::lock_guard<std::mutex> guard(m_writeLock);
+    REFERENCE_TIME longest = 0;
+    for (const Stream& s : m_streams) {
+        REFERENCE_TIME t = 0;
+        if (IsAudio(s.type)) {
+            DWORD rate = std::max<DWORD>(1, WaveOf(s.type).nAvgBytesPerSec);
+            t = REFERENCE_TIME(s.bytes / rate * 10000000ULL + s.bytes % rate * 10000000ULL / rate);
+        } else {
+            REFERENCE_TIME frame = VideoOf(s.type).AvgTimePerFrame > 0 ? VideoOf(s.type).AvgTimePerFrame : 333667;
+            t = REFERENCE_TIME(s.chunks) * frame;
+        }
+        longest = std::max(longest, t);
+    }
+    return longest;
+}
+
+STDMETHODIMP CAviMuxFilter::GetCapabilities(DWORD* pCapabilities)
+{
+    CheckPointer(pCapabilities, E_POINTER);
+    *pCapabilities = AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetDuration;
+    return S_OK;
+}
+
+STDMETHODIMP CAviMuxFilter::CheckCapabilities(DWORD* pCapabilities)
+{
+    CheckPointer(pCapabilities, E_POINTER);
+    DWORD wanted = *pCapabilities;
+    *pCapabilities &= DWORD(AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetDuration);
+    return *pCapabilities == wanted ? S_OK : (*pCapabilities ? S_FALSE : E_FAIL);
+}
+
+STDMETHODIMP CAviMuxFilter::IsFormatSupported(const GUID* pFormat)
+{
+    CheckPointer(pFormat, E_POINTER);
+    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP CAviMuxFilter::QueryPreferredFormat(GUID* pFormat)
+{
+    CheckPointer(pFormat, E_POINTER);
+    *pFormat = TIME_FORMAT_MEDIA_TIME;
+    return S_OK;
+}
+
+STDMETHODIMP CAviMuxFilter::GetTimeFormat(GUID* pFormat)
+{
+    return QueryPreferredFormat(pFormat);
+}
+
+STDMETHODIMP CAviMuxFilter::IsUsingTimeFormat(const GUID* pFormat)
+{
+    return IsFormatSupported(pFormat);
+}
+
+STDMETHODIMP CAviMuxFilter::SetTimeFormat(const GUID* pFormat)
+{
+    CheckPointer(pFormat, E_POINTER);
+    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
+}
+
+STDMETHODIMP CAviMuxFilter::GetDuration(LONGLONG* pDuration)
+{
+    CheckPointer(pDuration, E_POINTER);
+    *pDuration = Written();
+    return S_OK;
+}
+
+STDMETHODIMP CAviMuxFilter::GetStopPosition(LONGLONG* pStop)
+{
+    return GetDuration(pStop);
+}
+
+STDMETHODIMP CAviMuxFilter::GetCurrentPosition(LONGLONG* pCurrent)
+{
+    return GetDuration(pCurrent);
+}
+
+STDMETHODIMP CAviMuxFilter::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                                              const GUID* pSourceFormat)
+{
+    CheckPointer(pTarget, E_POINTER);
+    bool fromMedia = pSourceFormat == nullptr || *pSourceFormat == TIME_FORMAT_MEDIA_TIME;
+    bool toMedia = pTargetFormat == nullptr || *pTargetFormat == TIME_FORMAT_MEDIA_TIME;
+    if (!fromMedia || !toMedia)
+        return E_INVALIDARG;
+    *pTarget = Source;
+    return S_OK;
+}
+
+STDMETHODIMP CAviMuxFilter::GetPositions(LONGLONG* pCurrent, LONGLONG* pStop)
+{
+    LONGLONG written = Written();
+    if (pCurrent)
+        *pCurrent = written;
+    if (pStop)
+        *pStop = written;
+    return S_OK;
+}
+
+STDMETHODIMP CAviMuxFilter::GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest)
+{
+    if (pEarliest)
+        *pEarliest = 0;
+    if (pLatest)
+        *pLatest = Written();
+    return S_OK;
+}
+
+STDMETHODIMP CAviMuxFilter::GetRate(double* pdRate)
+{
+    CheckPointer(pdRate, E_POINTER);
+    *pdRate = 1.0;
+    return S_OK;
+}
+
+STDMETHODIMP CAviMuxFilter::GetPreroll(LONGLONG* pllPreroll)
+{
+    CheckPointer(pllPreroll, E_POINTER);
+    *pllPreroll = 0;
+    return S_OK;
 }

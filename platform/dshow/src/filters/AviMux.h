@@ -64,7 +64,7 @@ private:
     IStream* m_stream = nullptr;
 };
 
-class CAviMuxFilter : public CBaseFilter, public IConfigInterleaving {
+class CAviMuxFilter : public CBaseFilter, public IConfigInterleaving, public IMediaSeeking {
 public:
     CAviMuxFilter(LPUNKNOWN pUnk, HRESULT* phr);
     ~CAviMuxFilter() override;
@@ -83,6 +83,27 @@ public:
     STDMETHODIMP get_Mode(InterleavingMode* pMode) override;
     STDMETHODIMP put_Interleaving(const REFERENCE_TIME* prtInterleave, const REFERENCE_TIME* prtPreroll) override;
     STDMETHODIMP get_Interleaving(REFERENCE_TIME* prtInterleave, REFERENCE_TIME* prtPreroll) override;
+
+    // IMediaSeeking: the position and duration are the time written so
+    // far (media time only); the file cannot be sought.
+    STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
+    STDMETHODIMP CheckCapabilities(DWORD* pCapabilities) override;
+    STDMETHODIMP IsFormatSupported(const GUID* pFormat) override;
+    STDMETHODIMP QueryPreferredFormat(GUID* pFormat) override;
+    STDMETHODIMP GetTimeFormat(GUID* pFormat) override;
+    STDMETHODIMP IsUsingTimeFormat(const GUID* pFormat) override;
+    STDMETHODIMP SetTimeFormat(const GUID* pFormat) override;
+    STDMETHODIMP GetDuration(LONGLONG* pDuration) override;
+    STDMETHODIMP GetStopPosition(LONGLONG* pStop) override;
+    STDMETHODIMP GetCurrentPosition(LONGLONG* pCurrent) override;
+    STDMETHODIMP ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                                   const GUID* pSourceFormat) override;
+    STDMETHODIMP SetPositions(LONGLONG*, DWORD, LONGLONG*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
+    STDMETHODIMP GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;
+    STDMETHODIMP SetRate(double dRate) override { return dRate == 1.0 ? S_OK : E_NOTIMPL; }
+    STDMETHODIMP GetRate(double* pdRate) override;
+    STDMETHODIMP GetPreroll(LONGLONG* pllPreroll) override;
 
     // From the inputs.
     HRESULT WriteChunk(int input, const BYTE* data, LONG length, bool keyFrame);
@@ -133,6 +154,7 @@ private:
     HRESULT WriteHeaders();
     unsigned HeaderBytes() const;
     Stream* StreamOf(int input);
+    REFERENCE_TIME Written();
 
     CCritSec m_lock;
     std::vector<std::unique_ptr<CAviMuxInput>> m_inputs;
