@@ -144,7 +144,9 @@ TEST_F(AviMuxTest, WritesAnAudioAviWithItsIndexes)
     ASSERT_NE(at, std::string::npos) << stat;
     EXPECT_NEAR(std::atof(stat.c_str() + at + 18), 440, 10) << stat;
     std::string duration = Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + mPath + "'");
-    EXPECT_NEAR(std::atof(duration.c_str()), double(back.size()) / 176400, 0.05) << duration;
+    // ffprobe estimates a little over on long files.
+    double seconds = double(back.size()) / 176400;
+    EXPECT_NEAR(std::atof(duration.c_str()), seconds, 0.05 + seconds * 0.005) << duration;
     EXPECT_EQ(position, LONGLONG(back.size()) * 10000000 / 176400);
 
     std::string file = mFolder.Read("rec.avi");

@@ -140,20 +140,14 @@ TEST_F(ColourConverterTest, RgbBecomesYuvAndBack)
     ASSERT_EQ(mSource->Send(std::vector<BYTE>(32, 255)), S_OK);
     mControl->Stop();
     std::lock_guard<std::mutex> guard(mSink->m_dataLock);
-    std::vector<BYTE> want;
-    for (int i = 0; i < 8; ++i)
-        want.insert(want.end(), {235, 128});
+    const std::vector<BYTE> want = {235, 128, 235, 128, 235, 128, 235, 128, 235, 128, 235, 128, 235, 128, 235, 128};
     EXPECT_EQ(mSink->bytes, want);
 }
 
 TEST_F(ColourConverterTest, YuvBecomesRgbBottomRowFirst)
 {
     // Top row white, bottom row black, in YUY2.
-    std::vector<BYTE> frame;
-    for (int i = 0; i < 4; ++i)
-        frame.insert(frame.end(), {235, 128});
-    for (int i = 0; i < 4; ++i)
-        frame.insert(frame.end(), {16, 128});
+    const std::vector<BYTE> frame = {235, 128, 235, 128, 235, 128, 235, 128, 16, 128, 16, 128, 16, 128, 16, 128};
     Build(VideoType(MEDIASUBTYPE_YUY2, 16, 0x32595559, 4, 2, 16), MEDIASUBTYPE_RGB24);
     ASSERT_EQ(mControl->Run(), S_OK);
     ASSERT_EQ(mSource->Send(frame), S_OK);
