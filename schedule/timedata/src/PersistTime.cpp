@@ -1,5 +1,4 @@
 #include "zktimedata/PersistTime.h"
-#include "zktimedata/PersistDuration.h"
 
 #include "Property.h"
 
@@ -78,24 +77,3 @@ UCHAR CPersistTime::ValidateSecond(UCHAR value)
 ZKTIMEDATA_PROPERTY_SETTER(CPersistTime, Hour, USHORT, kHourChanged)
 ZKTIMEDATA_PROPERTY_SETTER(CPersistTime, Minute, UCHAR, kMinuteChanged)
 ZKTIMEDATA_PROPERTY_SETTER(CPersistTime, Second, UCHAR, kSecondChanged)
-
-// CPersistDuration.
-
-ZKTIMEDATA_PERSIST_IMPLEMENT(CPersistDuration)
-
-CPersistDuration::CPersistDuration() = default;
-
-CPersistDuration::CPersistDuration(const CPersistDuration& other) = default;
-
-CPersistDuration::~CPersistDuration() = default;
-
-CPersistDuration& CPersistDuration::operator=(const CPersistDuration& other)
-{
-    CPersistTime::operator=(other);
-    return *this;
-}
-
-bool CPersistDuration::IsInstanceOf(LONG type)
-{
-    return type == kType || type == CPersistTime::kType || CPersistObject::IsInstanceOf(type);
-}
