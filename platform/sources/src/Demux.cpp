@@ -1,0 +1,3 @@
+namespace platsources {
+void RegisterDemuxClasses() {}
+} // namespace platsources
