@@ -2,28 +2,11 @@
 // through IAsyncReader, and paths it refuses.
 #include <gtest/gtest.h>
 
-#include "MediaFiles.h"
+#include "GraphHelpers.h"
 
 using namespace mediafiles;
 
 namespace {
-
-struct Graph {
-    Graph()
-    {
-        PlatSourcesRegisterClasses();
-        CoInitialize(nullptr);
-        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                         reinterpret_cast<void**>(&graph));
-    }
-    ~Graph()
-    {
-        if (graph != nullptr)
-            graph->Release();
-        CoUninitialize();
-    }
-    IGraphBuilder* graph = nullptr;
-};
 
 IPin* OutputPin(IBaseFilter* filter)
 {
@@ -37,7 +20,7 @@ IPin* OutputPin(IBaseFilter* filter)
 class FileSourceTest : public ::testing::Test {
 protected:
     TempFolder dir{"zksources"};
-    Graph g;
+    TestGraph g;
 };
 
 TEST_F(FileSourceTest, WaveFileOpensThroughAddSourceFilter)
