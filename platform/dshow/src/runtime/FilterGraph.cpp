@@ -574,10 +574,14 @@ HRESULT CFilterGraph::ChangeState(FILTER_STATE target, REFERENCE_TIME tStart)
         }
         pFilter->AddRef();
         std::thread([call, pending, pFilter, target, tStart] {
+            // Filters may create objects while they change state.
+            HRESULT hrInit = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             HRESULT hr = target == State_Stopped  ? pFilter->Stop()
                          : target == State_Paused ? pFilter->Pause()
                                                   : pFilter->Run(tStart);
             pFilter->Release();
+            if (SUCCEEDED(hrInit))
+                CoUninitialize();
             {
                 std::lock_guard<std::mutex> lock(call->mutex);
                 call->hr = hr;
