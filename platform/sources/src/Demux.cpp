@@ -15,10 +15,12 @@ namespace {
 const DWORD kSeekingCaps = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
                            AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
 
-std::u16string PinName(bool avi, int index, bool video, int nth)
+std::u16string PinName(bool avi, bool reader, int index, bool video, int nth)
 {
     std::string name;
-    if (avi) {
+    if (reader) {
+        name = std::string(video ? "Raw Video " : "Raw Audio ") + std::to_string(index);
+    } else if (avi) {
         char text[16];
         snprintf(text, sizeof text, "Stream %02d", index);
         name = text;
@@ -165,10 +167,78 @@ CDemuxFilter::CDemuxFilter(LPUNKNOWN pUnk, HRESULT* phr, REFCLSID clsid, bool av
 {
 }
 
+CDemuxFilter* CDemuxFilter::MakeReader(LPUNKNOWN pUnk, HRESULT* phr, REFCLSID clsid)
+{
+    CDemuxFilter* p = new (std::nothrow) CDemuxFilter(pUnk, phr, clsid, false);
+    if (p == nullptr) {
+        *phr = E_OUTOFMEMORY;
+        return nullptr;
+    }
+    p->m_reader = true;
+    return p;
+}
+
+STDMETHODIMP CDemuxFilter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt)
+{
+    CheckPointer(pszFileName, E_POINTER);
+    if (!m_reader)
+        return E_NOTIMPL;
+    CAutoLock hold(&m_lock);
+    if (m_pFile != nullptr)
+        return E_UNEXPECTED;
+    HRESULT hr = CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  reinterpret_cast<void**>(&m_pFile));
+    if (FAILED(hr))
+        return hr;
+    IFileSourceFilter* file = nullptr;
+    hr = m_pFile->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(hr)) {
+        hr = file->Load(pszFileName, pmt);
+        file->Release();
+    }
+    IPin* pin = nullptr;
+    if (SUCCEEDED(hr))
+        hr = m_pFile->FindPin(u"Output", &pin);
+    IAsyncReader* reader = nullptr;
+    if (SUCCEEDED(hr)) {
+        hr = pin->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader));
+        pin->Release();
+    }
+    if (SUCCEEDED(hr)) {
+        hr = OpenInput(reader);
+        reader->Release();
+    }
+    if (FAILED(hr)) {
+        m_pFile->Release();
+        m_pFile = nullptr;
+    }
+    return hr;
+}
+
+STDMETHODIMP CDemuxFilter::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt)
+{
+    CheckPointer(ppszFileName, E_POINTER);
+    *ppszFileName = nullptr;
+    if (!m_reader)
+        return E_NOTIMPL;
+    CAutoLock hold(&m_lock);
+    if (m_pFile == nullptr)
+        return E_FAIL;
+    IFileSourceFilter* file = nullptr;
+    HRESULT hr = m_pFile->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(hr)) {
+        hr = file->GetCurFile(ppszFileName, pmt);
+        file->Release();
+    }
+    return hr;
+}
+
 CDemuxFilter::~CDemuxFilter()
 {
     StopWorker(false);
     CloseInput();
+    if (m_pFile != nullptr)
+        m_pFile->Release();
     for (CDemuxOutputPin* pin : m_retired)
         delete pin;
 }
@@ -177,13 +247,17 @@ HRESULT CDemuxFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (riid == IID_IMediaSeeking)
         return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
+    if (riid == IID_IFileSourceFilter && m_reader)
+        return GetInterface(static_cast<IFileSourceFilter*>(this), ppv);
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
-int CDemuxFilter::GetPinCount() { return 1 + static_cast<int>(m_outputs.size()); }
+int CDemuxFilter::GetPinCount() { return (m_reader ? 0 : 1) + static_cast<int>(m_outputs.size()); }
 
 CBasePin* CDemuxFilter::GetPin(int n)
 {
+    if (m_reader)
+        ++n;
     if (n == 0)
         return &m_input;
     if (n > 0 && static_cast<size_t>(n) <= m_outputs.size())
@@ -230,7 +304,7 @@ HRESULT CDemuxFilter::OpenInput(IAsyncReader* pReader)
     for (int i = 0; i < demuxer->StreamCount(); ++i) {
         const StreamDesc& desc = demuxer->Stream(i);
         int nth = desc.video ? ++videos : ++audios;
-        std::u16string name = PinName(m_aviNames, i, desc.video, nth);
+        std::u16string name = PinName(m_aviNames, m_reader, i, desc.video, nth);
         HRESULT hrPin = S_OK;
         CDemuxOutputPin* pin = new (std::nothrow) CDemuxOutputPin(this, &m_lock, &hrPin, name.c_str(), desc);
         if (pin == nullptr || FAILED(hrPin)) {
@@ -577,10 +651,18 @@ CUnknown* CreateDemux(LPUNKNOWN pUnk, HRESULT* phr)
     return p;
 }
 
+template <const GUID& clsid>
+CUnknown* CreateReader(LPUNKNOWN pUnk, HRESULT* phr)
+{
+    return CDemuxFilter::MakeReader(pUnk, phr, clsid);
+}
+
 } // namespace
 
 void RegisterDemuxClasses()
 {
+    PlatRegisterBuiltinClass(CLSID_WMAsfReader, CreateBuiltin<CreateReader<CLSID_WMAsfReader>>);
+    PlatRegisterBuiltinClass(CLSID_WmSource, CreateBuiltin<CreateReader<CLSID_WmSource>>);
     PlatRegisterBuiltinClass(CLSID_AviSplitter, CreateBuiltin<CreateDemux<CLSID_AviSplitter, true>>);
     PlatRegisterBuiltinClass(CLSID_WAVEParser, CreateBuiltin<CreateDemux<CLSID_WAVEParser, false>>);
     PlatRegisterBuiltinClass(CLSID_MPEG1Splitter, CreateBuiltin<CreateDemux<CLSID_MPEG1Splitter, false>>);

@@ -67,11 +67,14 @@ private:
     StreamDesc m_desc;
 };
 
-class CDemuxFilter : public CBaseFilter, public IMediaSeeking, private ByteSource {
+class CDemuxFilter : public CBaseFilter, public IMediaSeeking, public IFileSourceFilter, private ByteSource {
 public:
     // aviNames: pins are named "Stream 00", "Stream 01"... as the AVI
     // splitter names them; otherwise "Video", "Audio" ("Video 2"...).
     CDemuxFilter(LPUNKNOWN pUnk, HRESULT* phr, REFCLSID clsid, bool aviNames);
+    // The Windows Media reader: a source of its own (IFileSourceFilter)
+    // without an input pin, output pins "Raw Video 0", "Raw Audio 1"...
+    static CDemuxFilter* MakeReader(LPUNKNOWN pUnk, HRESULT* phr, REFCLSID clsid);
     ~CDemuxFilter() override;
 
     DECLARE_IUNKNOWN
@@ -85,6 +88,10 @@ public:
     // The input connected: open the container, make the output pins.
     HRESULT OpenInput(IAsyncReader* pReader);
     void CloseInput();
+
+    // IFileSourceFilter (the reader only)
+    STDMETHODIMP Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) override;
+    STDMETHODIMP GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override;
 
     // IMediaSeeking
     STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
@@ -119,6 +126,8 @@ private:
     std::vector<CDemuxOutputPin*> m_outputs;
     std::vector<CDemuxOutputPin*> m_retired;
     bool m_aviNames;
+    bool m_reader = false;
+    IBaseFilter* m_pFile = nullptr; // the reader's own file source
     IAsyncReader* m_pReader = nullptr;
     std::unique_ptr<Demuxer> m_demuxer;
 

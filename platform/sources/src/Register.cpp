@@ -8,6 +8,7 @@
 namespace platsources {
 
 void RegisterDemuxClasses();
+void RegisterDecoderClasses();
 
 namespace {
 
@@ -62,6 +63,7 @@ void PlatSourcesRegisterClasses()
                                      nullptr, p.cb);
         PlatRegisterSourceFilter(CLSID_AsyncReader, nullptr, 0, kSyncBytes, kSyncMask, 2);
         RegisterDemuxClasses();
+        RegisterDecoderClasses();
     });
 }
 
