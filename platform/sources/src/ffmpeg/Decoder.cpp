@@ -75,7 +75,8 @@ public:
             mCodec->bit_rate = setup.bitRate;
             mCodec->bits_per_coded_sample = setup.bits;
         }
-        mCodec->thread_count = 1;
+        // Pictures decode on as many threads as the codec takes.
+        mCodec->thread_count = setup.video ? 0 : 1;
         return avcodec_open2(mCodec, codec, nullptr) >= 0;
     }
 
