@@ -21,7 +21,7 @@ std::u16string PinName(bool avi, bool reader, int index, bool video, int nth)
     if (reader) {
         name = std::string(video ? "Raw Video " : "Raw Audio ") + std::to_string(index);
     } else if (avi) {
-        char text[16];
+        char text[24];
         snprintf(text, sizeof text, "Stream %02d", index);
         name = text;
     } else {
