@@ -348,8 +348,10 @@ STDMETHODIMP CDemuxFilter::Pause()
 {
     bool wasStopped = m_State == State_Stopped;
     HRESULT hr = CBaseFilter::Pause();
-    if (SUCCEEDED(hr) && wasStopped && m_demuxer != nullptr)
+    if (SUCCEEDED(hr) && wasStopped && m_demuxer != nullptr) {
+        std::lock_guard<std::mutex> hold(m_workerLock);
         StartWorker();
+    }
     return hr;
 }
 
@@ -357,6 +359,7 @@ STDMETHODIMP CDemuxFilter::Stop()
 {
     m_stopWorker = true;
     HRESULT hr = CBaseFilter::Stop();
+    std::lock_guard<std::mutex> hold(m_workerLock);
     StopWorker(false);
     return hr;
 }
@@ -583,6 +586,7 @@ STDMETHODIMP CDemuxFilter::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags
     if (newStop < 0)
         newStop = 0;
     bool restart = currentHow != AM_SEEKING_NoPositioning;
+    std::lock_guard<std::mutex> holdWorker(m_workerLock);
     bool running = m_worker.joinable() && restart;
     if (running)
         StopWorker(true);

@@ -132,6 +132,7 @@ private:
     std::unique_ptr<Demuxer> m_demuxer;
 
     std::mutex m_seekLock; // the demuxer and the positions
+    std::mutex m_workerLock; // starting and stopping the worker
     std::thread m_worker;
     std::atomic<bool> m_stopWorker{false};
     REFERENCE_TIME m_start = 0;

@@ -165,6 +165,10 @@ TEST_F(DemuxTest, ContainersGiveTheirStreamTypes)
          FOURCCMap(MAKEFOURCC('F', 'M', 'P', '4')), 0x2000},
         {"a.mp4", std::string(kPicture) + " -c:v mpeg4", &CLSID_3ivxSplitter,
          FOURCCMap(MAKEFOURCC('F', 'M', 'P', '4')), 0},
+        {"a.ts", std::string(kPicture) + " " + kSine + " -c:v mpeg2video -c:a mp2 -f mpegts", &CLSID_Mpeg2Demux,
+         MEDIASUBTYPE_MPEG2_VIDEO, WAVE_FORMAT_MPEG},
+        {"a.vob", std::string(kPicture) + " " + kSine + " -c:v mpeg2video -c:a ac3 -f vob", &CLSID_Mpeg2Splitter,
+         MEDIASUBTYPE_MPEG2_VIDEO, 0x2000},
         {"a.dv", "-f lavfi -i testsrc=size=720x576:rate=25:duration=1 -f lavfi -i "
                  "sine=sample_rate=48000:duration=1 -ac 2 -pix_fmt yuv420p -c:v dvvideo -f dv",
          &CLSID_DVSplitter, FOURCCMap(MAKEFOURCC('d', 'v', 's', 'd')), WAVE_FORMAT_PCM},
@@ -261,5 +265,71 @@ TEST_F(DemuxTest, DamagedFilesAreRefusedOrEndCleanly)
         splitter->Release();
         source->Release();
         source = nullptr;
+    }
+}
+
+TEST_F(DemuxTest, DamagedFileOfEachKindEndsCleanly)
+{
+    struct Case {
+        const char* name;
+        std::string args;
+        const GUID* splitter;
+    };
+    const Case cases[] = {
+        {"a.wav", kSine, &CLSID_WAVEParser},
+        {"a.mp3", std::string(kSine) + " -c:a libmp3lame", &CLSID_MPEG1Splitter},
+        {"a.ogg", std::string(kSine) + " -c:a libvorbis", &CLSID_OggSplitter},
+        {"a.mkv", std::string(kPicture) + " " + kSine + " -c:v mjpeg -c:a ac3", &CLSID_MatroskaSplitter},
+        {"a.mpg", std::string(kPicture) + " " + kSine + " -c:v mpeg1video -c:a mp2 -f mpeg", &CLSID_MPEG1Splitter},
+        {"a.asf", std::string(kSine) + " -c:a wmav2", &CLSID_MPEG1Splitter},
+    };
+    for (const Case& c : cases) {
+        std::string path = Make(dir, c.name, c.args);
+        ASSERT_FALSE(path.empty());
+        std::string bytes = dir.Read(c.name);
+        // The start kept, the rest cut or overwritten with noise.
+        const std::string damaged[] = {
+            bytes.substr(0, 48),
+            bytes.substr(0, bytes.size() / 3),
+            [&] {
+                std::string b = bytes;
+                for (size_t i = 64; i < b.size(); ++i)
+                    b[i] = static_cast<char>((i * 2654435761u) >> 13);
+                return b;
+            }(),
+        };
+        int n = 0;
+        for (const std::string& d : damaged) {
+            std::string name = std::to_string(n++) + "-" + c.name;
+            SCOPED_TRACE(name);
+            dir.Write(name, d);
+            HRESULT hr = S_OK;
+            IBaseFilter* splitter = Open(dir / name, *c.splitter, &hr);
+            ASSERT_NE(splitter, nullptr);
+            std::vector<TestSink*> sinks;
+            for (const GUID* major : {&MEDIATYPE_Video, &MEDIATYPE_Audio}) {
+                IPin* out = SUCCEEDED(hr) ? FindPin(splitter, PINDIR_OUTPUT, nullptr, major) : nullptr;
+                if (out == nullptr)
+                    continue;
+                TestSink* sink = g.Sink(*major, major == &MEDIATYPE_Video ? u"Video sink" : u"Audio sink");
+                EXPECT_EQ(g.graph->ConnectDirect(out, sink->Pin(), nullptr), S_OK);
+                out->Release();
+                sinks.push_back(sink);
+            }
+            if (!sinks.empty()) {
+                long code = g.Play();
+                EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
+                g.control->Stop();
+            }
+            for (TestSink* sink : sinks) {
+                g.graph->RemoveFilter(sink);
+                sink->Release();
+            }
+            g.graph->RemoveFilter(splitter);
+            g.graph->RemoveFilter(source);
+            splitter->Release();
+            source->Release();
+            source = nullptr;
+        }
     }
 }
