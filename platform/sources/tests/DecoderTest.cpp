@@ -76,6 +76,8 @@ TEST_F(DecoderTest, AudioFilesDecodeToPcmOfTheirLength)
         {"a.ogg", std::string(kSine) + " -c:a libvorbis", &CLSID_OggSplitter, &CLSID_OggVorbisDecoder, 2048},
         {"a.ac3", std::string(kSine) + " -c:a ac3", &CLSID_Ac3Splitter, &CLSID_Ac3Decoder, 2 * 1536},
         {"a.mkv", std::string(kSine) + " -c:a libvorbis", &CLSID_MatroskaSplitter, &CLSID_CoreVorbisDecoder, 2048},
+        {"adpcm.wav", std::string(kSine) + " -c:a adpcm_ms", &CLSID_WAVEParser, &CLSID_ACMWrapper, 2048},
+        {"mp2.wav", std::string(kSine) + " -c:a mp2", &CLSID_WAVEParser, &CLSID_AcmHandler, 2 * 1152},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +156,10 @@ TEST_F(DecoderTest, VideoDecodesToTheTypeTheSinkTakes)
          MEDIASUBTYPE_RGB32, 160 * 120 * 4},
         {"mpeg4.mkv", std::string(kPicture) + " -c:v mpeg4 -bf 2", &CLSID_MatroskaSplitter, &CLSID_Mpeg4Decoder,
          MEDIASUBTYPE_IYUV, 160 * 120 * 3 / 2},
+        {"handler.avi", std::string(kPicture) + " -c:v mjpeg", &CLSID_AviSplitter, &CLSID_IcmHandler,
+         MEDIASUBTYPE_RGB32, 160 * 120 * 4},
+        {"avidec.avi", std::string(kPicture) + " -c:v mpeg4 -vtag DX50", &CLSID_AviSplitter, &CLSID_AVIDec,
+         MEDIASUBTYPE_RGB24, 160 * 120 * 3},
         {"dv.avi", "-f lavfi -i testsrc=size=720x576:rate=25:duration=1 -pix_fmt yuv420p -c:v dvvideo",
          &CLSID_AviSplitter, &CLSID_DVVideoCodec, MEDIASUBTYPE_RGB24, 720 * 576 * 3},
     };
@@ -271,5 +277,32 @@ TEST_F(DecoderTest, AbsentReadersAreNotRegistered)
         EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                    reinterpret_cast<void**>(&filter)),
                   REGDB_E_CLASSNOTREG);
+    }
+}
+
+TEST_F(DecoderTest, VideoSeekLandsOnTheFrameThatHoldsThePosition)
+{
+    // Key frames every ten frames: the frames between the key frame and the
+    // position are decoded but not delivered.
+    std::string path = Make(dir, "gop.avi", std::string(kPicture) + " -c:v mpeg4 -g 10 -bf 0");
+    IBaseFilter* split = Split(path, CLSID_AviSplitter);
+    TestSink* sink = Decode(split, kVideo, CLSID_Mpeg4Decoder, u"Decoder", MEDIASUBTYPE_RGB24);
+    struct Case {
+        REFERENCE_TIME at;
+        long frames;
+    };
+    const Case cases[] = {{kSecond / 2, 13}, {kSecond / 2 + kSecond / 100, 13}, {0, 25}, {kSecond * 96 / 100, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        sink->Reset();
+        LONGLONG at = c.at;
+        ASSERT_EQ(g.seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+                  S_OK);
+        EXPECT_EQ(g.Play(), EC_COMPLETE);
+        g.control->Stop();
+        TestSink::Totals t = sink->Get();
+        EXPECT_EQ(t.samples, c.frames);
+        EXPECT_LE(t.first, 0);
+        EXPECT_GT(t.first, -kSecond / 25);
     }
 }

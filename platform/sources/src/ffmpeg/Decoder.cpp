@@ -99,6 +99,8 @@ public:
             return E_OUTOFMEMORY;
         memcpy(mPacket->data, data, static_cast<size_t>(cb));
         mPacket->pts = hasTime ? start : AV_NOPTS_VALUE;
+        if (hasTime)
+            mLastPacket = start;
         if (IsMpegAudio(mSetup.id) && cb >= 4 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0)
             mDualChannel = ((data[3] >> 6) & 3) == 2;
         int err = avcodec_send_packet(mCodec, mPacket);
@@ -115,6 +117,15 @@ public:
         if (err < 0)
             return err == AVERROR_INVALIDDATA ? 0 : -1;
         int64_t pts = mFrame->best_effort_timestamp;
+        if (!mSetup.video) {
+            // Frames of one packet may come without times of their own:
+            // they follow on from the last.
+            pts = mFrame->pts;
+            if (pts == AV_NOPTS_VALUE)
+                pts = mNextAudio != AV_NOPTS_VALUE ? mNextAudio : mLastPacket;
+            if (pts != AV_NOPTS_VALUE && mFrame->sample_rate > 0)
+                mNextAudio = pts + av_rescale(mFrame->nb_samples, 10000000, mFrame->sample_rate);
+        }
         *hasTime = pts != AV_NOPTS_VALUE;
         *start = *hasTime ? pts : 0;
         bool ok = mSetup.video ? Picture(out, subtype) : Sound(out);
@@ -122,7 +133,11 @@ public:
         return ok ? 1 : -1;
     }
 
-    void Flush() override { avcodec_flush_buffers(mCodec); }
+    void Flush() override
+    {
+        avcodec_flush_buffers(mCodec);
+        mNextAudio = mLastPacket = AV_NOPTS_VALUE;
+    }
     void SetDualMode(int mode) override { mDualMode = mode; }
 
 private:
@@ -196,6 +211,8 @@ private:
     SwrContext* mResample = nullptr;
     bool mDualChannel = false;
     int mDualMode = 0;
+    int64_t mNextAudio = AV_NOPTS_VALUE;
+    int64_t mLastPacket = AV_NOPTS_VALUE;
 };
 
 } // namespace
