@@ -306,3 +306,80 @@ TEST_F(DecoderTest, VideoSeekLandsOnTheFrameThatHoldsThePosition)
         EXPECT_GT(t.first, -kSecond / 25);
     }
 }
+
+namespace {
+
+// Marks every frame of an MPEG-1 Layer II stream as dual channel (the
+// layout of stereo and dual channel is the same in Layer II).
+bool MarkDualChannel(std::string& bytes)
+{
+    static const int kBitrates[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+    static const int kRates[] = {44100, 48000, 32000};
+    size_t pos = 0;
+    int frames = 0;
+    while (pos + 4 <= bytes.size()) {
+        const unsigned char* h = reinterpret_cast<const unsigned char*>(bytes.data()) + pos;
+        if (h[0] != 0xFF || (h[1] & 0xFE) != 0xFC)
+            return false;
+        int br = (h[2] >> 4) & 15, sr = (h[2] >> 2) & 3;
+        if (br == 0 || br == 15 || sr == 3)
+            return false;
+        size_t length = static_cast<size_t>(144 * kBitrates[br] * 1000 / kRates[sr] + ((h[2] >> 1) & 1));
+        bytes[pos + 3] = static_cast<char>((h[3] & 0x3F) | 0x80);
+        pos += length;
+        ++frames;
+    }
+    return frames > 0;
+}
+
+// The mean absolute level of one channel of 16-bit stereo.
+double Level(const std::vector<BYTE>& pcm, int channel)
+{
+    const int16_t* s = reinterpret_cast<const int16_t*>(pcm.data());
+    size_t n = pcm.size() / 4;
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += std::abs(s[2 * i + channel]);
+    return n > 0 ? sum / static_cast<double>(n) : 0;
+}
+
+} // namespace
+
+TEST_F(DecoderTest, DualModePicksOneChannelOfDualChannelAudio)
+{
+    // A tone on the left, silence on the right.
+    std::string made = Make(dir, "stereo.mp2",
+                            "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -af 'pan=stereo|c0=c0' "
+                            "-c:a mp2 -b:a 192k -f mp2");
+    ASSERT_FALSE(made.empty());
+    std::string bytes = dir.Read("stereo.mp2");
+    ASSERT_TRUE(MarkDualChannel(bytes));
+    dir.Write("dual.mp2", bytes);
+    struct Case {
+        ULONG mode;
+        bool leftLoud, rightLoud;
+    };
+    const Case cases[] = {{AM_MPEG_AUDIO_DUAL_MERGE, true, false},
+                          {AM_MPEG_AUDIO_DUAL_LEFT, true, true},
+                          {AM_MPEG_AUDIO_DUAL_RIGHT, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        IBaseFilter* split = Split(dir / "dual.mp2", CLSID_MPEG1Splitter);
+        IBaseFilter* decoder = nullptr;
+        TestSink* sink = Decode(split, kAudio, CLSID_CMpegAudioCodec, u"MPEG Audio Decoder", GUID_NULL, &decoder);
+        IMpegAudioDecoder* mpeg = nullptr;
+        ASSERT_EQ(decoder->QueryInterface(IID_IMpegAudioDecoder, reinterpret_cast<void**>(&mpeg)), S_OK);
+        EXPECT_EQ(mpeg->put_DualMode(c.mode), S_OK);
+        mpeg->Release();
+        EXPECT_EQ(g.Play(), EC_COMPLETE);
+        std::vector<BYTE> last = sink->LastSample();
+        EXPECT_EQ(Level(last, 0) > 1000, c.leftLoud);
+        EXPECT_EQ(Level(last, 1) > 1000, c.rightLoud);
+        g.control->Stop();
+        for (IBaseFilter* p : held) {
+            g.graph->RemoveFilter(p);
+            p->Release();
+        }
+        held.clear();
+    }
+}
