@@ -11,6 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev libxext-dev libxfixes-dev xvfb twm
   libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswresample-dev ffmpeg
   sox libpng-dev
   libpixman-1-dev
   libudev-dev
