@@ -1,10 +1,13 @@
-// Frame conversion against libswscale with point sampling: frames per
-// second of each conversion, and our time per frame over swscale's.
+// Frame conversion against libswscale (for every pair the faster of its
+// point and fast bilinear scaling in each round) and, for pairs of one RGB
+// format, against pixman's nearest scaling too. Outputs are compared before
+// the timing; the table gives our time per frame over the peer's.
 
 #include "zkbase/ColorSpace.h"
 #include "zkbase/VideoConverter.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -13,10 +16,10 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -39,15 +42,63 @@ const Case kCases[] = {
      360},
     {"RGB32 1920x1080 -> RGB32 960x540", kColorRgb32, AV_PIX_FMT_BGR0, 1920, 1080, kColorRgb32, AV_PIX_FMT_BGR0, 960,
      540},
+    {"RGB24 1280x720 -> RGB24 960x540", kColorRgb24, AV_PIX_FMT_BGR24, 1280, 720, kColorRgb24, AV_PIX_FMT_BGR24, 960,
+     540},
 };
 
-std::vector<BYTE> Pattern(size_t size)
+// pixman's format for an RGB format of ours, or 0 when it has none.
+pixman_format_code_t PixmanFormat(EColorFormat f)
 {
-    std::vector<BYTE> bytes(size);
-    unsigned v = 12345;
-    for (BYTE& b : bytes) {
-        v = v * 1103515245u + 12345u;
-        b = static_cast<BYTE>(v >> 16);
+    switch (f) {
+    case kColorRgb32: return PIXMAN_x8r8g8b8;
+    case kColorRgb24: return PIXMAN_r8g8b8;
+    default: return pixman_format_code_t(0);
+    }
+}
+
+unsigned Tri(int t)
+{
+    t &= 511;
+    return static_cast<unsigned>(t < 256 ? t : 511 - t);
+}
+
+// A smooth picture of the format, so that two point-sampling rules that
+// take neighbouring pixels give near outputs.
+std::vector<BYTE> Picture(EColorFormat format, int w, int h)
+{
+    std::vector<BYTE> bytes(CVideoConverter::GetBufferSize(format, static_cast<USHORT>(w), static_cast<USHORT>(h)));
+    const auto luma = [](int t) { return static_cast<BYTE>(16 + Tri(t) * 219 / 255); };
+    const auto chroma = [](int t) { return static_cast<BYTE>(64 + Tri(t) / 2); };
+    const int line = UColorSpace::GetLineSize(format, static_cast<USHORT>(w));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            switch (format) {
+            case kColorRgb24:
+            case kColorRgb32: {
+                BYTE* p = &bytes[static_cast<size_t>(y) * line + static_cast<size_t>(x) * (format == kColorRgb24 ? 3 : 4)];
+                p[0] = static_cast<BYTE>(Tri(x));
+                p[1] = static_cast<BYTE>(Tri(y));
+                p[2] = static_cast<BYTE>(Tri(x + y));
+                break;
+            }
+            case kColorYuy2: {
+                BYTE* p = &bytes[static_cast<size_t>(y) * line + static_cast<size_t>(x) * 2];
+                p[0] = luma(x + y);
+                p[1] = x % 2 ? chroma(y) : chroma(x);
+                break;
+            }
+            case kColorIyuv: {
+                bytes[static_cast<size_t>(y) * w + x] = luma(x + y);
+                if (x % 2 == 0 && y % 2 == 0) {
+                    const size_t c = static_cast<size_t>(y / 2) * (w / 2) + x / 2;
+                    bytes[static_cast<size_t>(w) * h + c] = chroma(x);
+                    bytes[static_cast<size_t>(w) * h * 5 / 4 + c] = chroma(y);
+                }
+                break;
+            }
+            default: break;
+            }
+        }
     }
     return bytes;
 }
@@ -70,98 +121,122 @@ void Planes(EColorFormat format, BYTE* data, int w, int h, uint8_t* planes[4], i
     }
 }
 
-void Ours(benchmark::State& state, const Case& c)
+std::vector<BYTE> OutputFrame(const Case& c)
 {
-    std::vector<BYTE> in = Pattern(CVideoConverter::GetBufferSize(c.in, c.w, c.h));
-    std::vector<BYTE> out(CVideoConverter::GetBufferSize(c.out, c.tw, c.th));
-    CVideoConverter converter;
-    converter.SetInputFormat(c.in, static_cast<USHORT>(c.w), static_cast<USHORT>(c.h));
-    converter.SetOutputFormat(c.out, static_cast<USHORT>(c.tw), static_cast<USHORT>(c.th));
-    converter.SetInputTopDown(true);
-    converter.SetOutputTopDown(true);
-    for (auto _ : state) {
-        converter.Convert(in.data(), out.data(), 0);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    return std::vector<BYTE>(
+        CVideoConverter::GetBufferSize(c.out, static_cast<USHORT>(c.tw), static_cast<USHORT>(c.th)));
 }
 
-void Swscale(benchmark::State& state, const Case& c)
-{
-    std::vector<BYTE> in = Pattern(CVideoConverter::GetBufferSize(c.in, c.w, c.h));
-    std::vector<BYTE> out(CVideoConverter::GetBufferSize(c.out, c.tw, c.th));
-    SwsContext* ctx = sws_getContext(c.w, c.h, c.avIn, c.tw, c.th, c.avOut, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!ctx) {
-        state.SkipWithError("sws_getContext failed");
-        return;
+struct Ours {
+    explicit Ours(const Case& c) : in(Picture(c.in, c.w, c.h)), out(OutputFrame(c))
+    {
+        converter.SetInputFormat(c.in, static_cast<USHORT>(c.w), static_cast<USHORT>(c.h));
+        converter.SetOutputFormat(c.out, static_cast<USHORT>(c.tw), static_cast<USHORT>(c.th));
+        converter.SetInputTopDown(true);
+        converter.SetOutputTopDown(true);
     }
+    void Run() { converter.Convert(in.data(), out.data(), 0); }
+    std::vector<BYTE> in, out;
+    CVideoConverter converter;
+};
+
+struct Swscale {
+    Swscale(const Case& c, int flags) : in(Picture(c.in, c.w, c.h)), out(OutputFrame(c)), h(c.h)
+    {
+        ctx = sws_getContext(c.w, c.h, c.avIn, c.tw, c.th, c.avOut, flags, nullptr, nullptr, nullptr);
+        Planes(c.in, in.data(), c.w, c.h, src, srcStride);
+        Planes(c.out, out.data(), c.tw, c.th, dst, dstStride);
+    }
+    ~Swscale() { sws_freeContext(ctx); }
+    void Run() { sws_scale(ctx, src, srcStride, 0, h, dst, dstStride); }
+    std::vector<BYTE> in, out;
+    int h;
+    SwsContext* ctx;
     uint8_t* src[4];
     uint8_t* dst[4];
     int srcStride[4], dstStride[4];
-    Planes(c.in, in.data(), c.w, c.h, src, srcStride);
-    Planes(c.out, out.data(), c.tw, c.th, dst, dstStride);
-    for (auto _ : state) {
-        sws_scale(ctx, src, srcStride, 0, c.h, dst, dstStride);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+};
+
+struct Pixman {
+    explicit Pixman(const Case& c) : in(Picture(c.in, c.w, c.h)), out(OutputFrame(c)), tw(c.tw), th(c.th)
+    {
+        const pixman_format_code_t f = PixmanFormat(c.in);
+        src = pixman_image_create_bits(f, c.w, c.h, reinterpret_cast<uint32_t*>(in.data()),
+                                       UColorSpace::GetLineSize(c.in, static_cast<USHORT>(c.w)));
+        dst = pixman_image_create_bits(f, c.tw, c.th, reinterpret_cast<uint32_t*>(out.data()),
+                                       UColorSpace::GetLineSize(c.out, static_cast<USHORT>(c.tw)));
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(double(c.w) / c.tw),
+                                    pixman_double_to_fixed(double(c.h) / c.th));
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
     }
-    sws_freeContext(ctx);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    ~Pixman()
+    {
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    }
+    void Run() { pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, tw, th); }
+    std::vector<BYTE> in, out;
+    int tw, th;
+    pixman_image_t* src;
+    pixman_image_t* dst;
+};
+
+template <class Side, class... Args>
+zkbench::Body Timed(const Case& c, Args... args)
+{
+    return [&c, args...](benchmark::State& state) {
+        Side side(c, args...);
+        for (auto _ : state) {
+            side.Run();
+            benchmark::DoNotOptimize(side.out.data());
+            benchmark::ClobberMemory();
+        }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    };
 }
 
-// Keeps the time per iteration of each run for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0)
-                continue;
-            // The best repetition: the machine may be busy with other work.
-            const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.run_name.function_name;
-            auto it = seconds.find(name);
-            if (it == seconds.end() || t < it->second)
-                seconds[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
+// Compares our output with a peer's, leaving out the spare byte of RGB32.
+template <class Side, class... Args>
+zkbench::Check CheckAgainst(const Case& c, int maxDiff, double maxMean, Args... args)
+{
+    Ours ours(c);
+    ours.Run();
+    Side peer(c, args...);
+    peer.Run();
+    const bool spare = c.out == kColorRgb32;
+    return zkbench::CompareBytes(ours.out.data(), peer.out.data(), ours.out.size(), maxDiff, maxMean,
+                                 [spare](size_t i) { return spare && i % 4 == 3; });
+}
+
+// The worse of two checks.
+zkbench::Check Worse(const zkbench::Check& a, const zkbench::Check& b)
+{
+    if (!a.ok)
+        return a;
+    if (!b.ok)
+        return b;
+    return a.text == "equal" ? b : a;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    zkbench::Comparison cmp;
     for (const Case& c : kCases) {
-        benchmark::RegisterBenchmark((std::string("ours/") + c.name).c_str(), Ours, c)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->MinTime(0.1);
-        benchmark::RegisterBenchmark((std::string("swscale/") + c.name).c_str(), Swscale, c)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->MinTime(0.1);
+        // Point sampling picks neighbouring pixels where the two rules part,
+        // and the colour conversions round apart: near, not equal.
+        const zkbench::Check sws = Worse(CheckAgainst<Swscale>(c, 16, 3.0, SWS_POINT),
+                                         CheckAgainst<Swscale>(c, 16, 3.0, SWS_FAST_BILINEAR));
+        cmp.Add(std::string(c.name) + " vs swscale", Timed<Ours>(c),
+                {{"swscale-point", Timed<Swscale>(c, SWS_POINT)},
+                 {"swscale-fast-bilinear", Timed<Swscale>(c, SWS_FAST_BILINEAR)}},
+                sws);
+        if (c.in == c.out && PixmanFormat(c.in))
+            cmp.Add(std::string(c.name) + " vs pixman", Timed<Ours>(c), {{"pixman-nearest", Timed<Pixman>(c)}},
+                    CheckAgainst<Pixman>(c, 4, 2.0));
     }
-    // Repetitions of all rows interleave, so a busy spell hits both sides.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\nbest of 5 repetitions\n%-34s %12s %12s %10s\n", "conversion", "ours fps", "swscale fps", "ours/sws");
-    for (const Case& c : kCases) {
-        const auto ours = reporter.seconds.find(std::string("ours/") + c.name);
-        const auto sws = reporter.seconds.find(std::string("swscale/") + c.name);
-        if (ours == reporter.seconds.end() || sws == reporter.seconds.end())
-            continue;
-        std::printf("%-34s %12.1f %12.1f %9.2fx\n", c.name, 1.0 / ours->second, 1.0 / sws->second,
-                    ours->second / sws->second);
-    }
-    return 0;
+    return cmp.Run(argc, argv, "<= 1.0 against pixman for one RGB format; below 1 against swscale");
 }

@@ -61,6 +61,52 @@ void ResampleRow(const BYTE* src, BYTE* dst, const LONG* xt, USHORT width, const
     }
 }
 
+// One output row where both sides have the same 32-bit layout: each input
+// word's colour bytes (`colour`) over the spare byte the output holds.
+void CopyRow32(const BYTE* src, BYTE* dst, const LONG* xt, USHORT width, uint32_t colour)
+{
+    using Word = zkscaler::UnalignedWord;
+    Word* out = reinterpret_cast<Word*>(dst);
+    const uint32_t keep = ~colour;
+    for (USHORT j = 0; j < width; ++j)
+        out[j] = (out[j] & keep) | (*reinterpret_cast<const Word*>(src + xt[j]) & colour);
+}
+
+// The same for a column map that takes every `Stride`th input pixel from
+// the row's first (a halving): without the table the loop vectorises.
+template <int Stride>
+void CopyRowStrided32(const BYTE* __restrict src, BYTE* __restrict dst, USHORT width, uint32_t colour)
+{
+    using Word = zkscaler::UnalignedWord;
+    const Word* in = reinterpret_cast<const Word*>(src);
+    Word* out = reinterpret_cast<Word*>(dst);
+    const uint32_t keep = ~colour;
+    for (int j = 0; j < width; ++j)
+        out[j] = (out[j] & keep) | (in[j * Stride] & colour);
+}
+
+// One output row of RGB24 from RGB24: each pixel moves as one word whose
+// fourth byte the next pixel overwrites. A word is read only where the
+// pixel is not the row's last input pixel, so no read passes the row; the
+// last output pixel goes byte by byte, so no write does.
+void CopyRow24(const BYTE* src, BYTE* dst, const LONG* xt, USHORT width)
+{
+    using Word = zkscaler::UnalignedWord;
+    if (!width)
+        return;
+    const LONG last = xt[width - 1];
+    USHORT j = 0;
+    for (; j + 1 < width && xt[j] < last; ++j)
+        *reinterpret_cast<Word*>(dst + 3 * j) = *reinterpret_cast<const Word*>(src + xt[j]);
+    for (; j < width; ++j) {
+        const BYTE* s = src + xt[j];
+        BYTE* d = dst + 3 * j;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
 }  // namespace
 
 void CRgbVideoScaler::ColorScaleSelf()
@@ -69,9 +115,13 @@ void CRgbVideoScaler::ColorScaleSelf()
     for (int c = 0; c < 3; ++c)
         mRowMap[c].SetStart(start + mInputOffset[c]);
     BYTE* out = GetOutputDataStart();
-    const bool rowCopy = mOutputColor == mInputColor && mOutputWidth == mInputWidth && !mMask;
+    const bool sameFormat = mOutputColor == mInputColor;
+    const bool rowCopy = sameFormat && mOutputWidth == mInputWidth && !mMask;
+    const uint32_t colour = (0xFFu << (8 * mOutputOffset[0])) | (0xFFu << (8 * mOutputOffset[1])) |
+                            (0xFFu << (8 * mOutputOffset[2]));
     const size_t rowBytes = static_cast<size_t>(mInputBytePerPixel) * mInputWidth;
     const LONG* xt = mColumnMap[0].GetTable();
+    const zkscaler::SMapPattern pattern = zkscaler::FindPattern(xt, mOutputWidth);
     for (USHORT i = 0; i < mOutputHeight; ++i, out += mOutputLineSize) {
         const BYTE* src = mRowMap[0].GetDataPtr(i) - mInputOffset[0];
         if (rowCopy) {
@@ -79,7 +129,14 @@ void CRgbVideoScaler::ColorScaleSelf()
             continue;
         }
         if (!mMask) {
-            if (mOutputBytePerPixel == 4)
+            if (sameFormat && mOutputBytePerPixel == 4 && pattern.regular && pattern.shift == 0 &&
+                pattern.step == 8)
+                CopyRowStrided32<2>(src, out, mOutputWidth, colour);
+            else if (sameFormat && mOutputBytePerPixel == 4)
+                CopyRow32(src, out, xt, mOutputWidth, colour);
+            else if (sameFormat && mOutputBytePerPixel == 3)
+                CopyRow24(src, out, xt, mOutputWidth);
+            else if (mOutputBytePerPixel == 4)
                 ResampleRow<4>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, 4);
             else
                 ResampleRow<0>(src, out, xt, mOutputWidth, mInputOffset, mOutputOffset, mOutputBytePerPixel);

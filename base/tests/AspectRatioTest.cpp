@@ -107,6 +107,14 @@ TEST(AspectRatioTest, InclusiveRectanglesFrameTheWantedRegion)
     ASSERT_TRUE(conv.GetInclusiveIoRect(Make({0, 0, 640, 480}), input, output));
     EXPECT_EQ(Of(input), (Area{0, 0, 640, 480}));
     EXPECT_EQ(Of(output), (Area{40, 0, 240, 180}));
+
+    // Taller than the frame after raising fy to the square output's ratio
+    // (fy 4/3): the whole input height, the output shortened to 320 * 3/4
+    // and centred vertically.
+    conv.SetTargetRect(1.0, 320, 320);
+    ASSERT_TRUE(conv.GetInclusiveIoRect(Make({0, 0, 640, 480}), input, output));
+    EXPECT_EQ(Of(input), (Area{0, 0, 640, 480}));
+    EXPECT_EQ(Of(output), (Area{0, 40, 320, 240}));
 }
 
 TEST(AspectRatioTest, AreaCentres)

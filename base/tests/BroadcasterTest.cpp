@@ -110,6 +110,34 @@ TEST(BroadcasterTest, CopiesTakeNoRegistrations)
     EXPECT_EQ(y.GetBroadcasterCount(), 1);
 }
 
+// Message 0 reaches a listener that stopped listening, through its own
+// ListenToMessage, with the going broadcaster as p1; notifications do not.
+TEST(BroadcasterTest, GoingAwayReachesAListenerThatStoppedListening)
+{
+    struct Watcher : CListener {
+        bool ListenToMessage(LONG message, const void* p1, const void* p2) override
+        {
+            heard.push_back({message, p1});
+            return CListener::ListenToMessage(message, p1, p2);
+        }
+        std::vector<std::pair<LONG, const void*>> heard;
+    } watcher;
+    const void* address = nullptr;
+    {
+        CBroadcaster b;
+        address = &b;
+        b.AddListener(&watcher);
+        watcher.StopListening();
+        b.Notify(ZkFourCC("lisu"), 0, 0);
+        b.Broadcast(7, nullptr, nullptr);
+        EXPECT_TRUE(watcher.heard.empty());
+    }
+    ASSERT_EQ(watcher.heard.size(), 1u);
+    EXPECT_EQ(watcher.heard[0].first, 0);
+    EXPECT_EQ(watcher.heard[0].second, address);
+    EXPECT_EQ(watcher.GetBroadcasterCount(), 0);
+}
+
 TEST(BroadcasterTest, DestructionInEitherOrder)
 {
     std::vector<std::string> log;
@@ -133,5 +161,7 @@ TEST(BroadcasterTest, DestructionInEitherOrder)
         EXPECT_TRUE(b.HasListener(&y));
     }
     EXPECT_EQ(b.GetListenerCount(), 0);
-    b.Broadcast(3, nullptr, nullptr); // touches no freed listener
+    // Would reach the freed listener if it were still listed; only a
+    // sanitizer build sees that, the count above is what it protects.
+    b.Broadcast(3, nullptr, nullptr);
 }

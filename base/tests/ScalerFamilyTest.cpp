@@ -138,6 +138,16 @@ TEST_F(ScalerFamilyTest, SmallFramesGiveExactBytes)
         {"YUY2 pair shares chroma", kColorYuy2, 2, 1, {y, u, y, v}, kColorRgb24, 2, 1, {b, g, r, b, g, r, 0xEE, 0xEE}},
         {"luma: R = G = B", kColorGrey, 2, 1, {16, 200}, kColorRgb32, 2, 1,
          {0, 0, 0, 0xEE, grey200, grey200, grey200, 0xEE}},
+        // One RGB format resampled: whole words move, the spare byte of a
+        // 32-bit output stays, an RGB24 row ends byte by byte.
+        {"RGB32 halved", kColorRgb32, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, kColorRgb32, 2, 1,
+         {1, 2, 3, 0xEE, 9, 10, 11, 0xEE}},
+        {"RGB32 enlarged", kColorRgb32, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, kColorRgb32, 3, 1,
+         {1, 2, 3, 0xEE, 1, 2, 3, 0xEE, 5, 6, 7, 0xEE}},
+        {"RGB24 enlarged", kColorRgb24, 2, 1, {1, 2, 3, 4, 5, 6, 0x77, 0x77}, kColorRgb24, 3, 1,
+         {1, 2, 3, 1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 0xEE}},
+        {"RGB24 halved", kColorRgb24, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, kColorRgb24, 2, 1,
+         {1, 2, 3, 7, 8, 9, 0xEE, 0xEE}},
         // YUV to palette through AYUV: one flat colour is entry 0.
         {"flat RGB32 to palette", kColorRgb32, 2, 2, Bytes(16, 0x60), kColorPalette8, 2, 2, Bytes(4, 0)},
     };
@@ -405,7 +415,8 @@ TEST_F(ScalerFamilyTest, WideRgbToPackedYuvRowsMatchTheFormulas)
 // Every input/output pair of the scaler table over the smallest frames and
 // rectangles at the frame's edges, in colour and grey, flipped or not, with
 // and without a mask. Frames are exactly their format's size, so
-// AddressSanitizer reports any access past them.
+// AddressSanitizer reports any access past them: only a sanitizer build can
+// fail this test, which asserts nothing of the pixels.
 TEST_F(ScalerFamilyTest, EveryFormatPairIsSafeOnTinyFrames)
 {
     const EColorFormat formats[] = {kColorNone,  kColorPalette8, kColorRgb555, kColorRgb565, kColorRgb24,
@@ -471,3 +482,200 @@ TEST_F(ScalerFamilyTest, EveryFormatPairIsSafeOnTinyFrames)
 }
 
 }  // namespace
+
+namespace {
+
+// One scaler of the family run directly on a w x h frame of each side.
+struct DirectScale {
+    EColorFormat in, out;
+    USHORT w, h;
+    bool colour = true;
+    bool flip = false;
+    const BYTE* mask = nullptr;
+    BYTE greyU = 128, greyV = 128;
+
+    Bytes Run(const Bytes& input, BYTE fill = 0xEE) const
+    {
+        std::unique_ptr<CVideoScaler> s(CVideoConverter::BuildScaler(in, out));
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return {};
+        s->SetInputColor(in);
+        s->SetOriginalWidth(w);
+        s->SetOriginalHeight(h);
+        s->SetInputWidth(w);
+        s->SetInputHeight(h);
+        s->SetOutputColor(out);
+        s->SetTargetWidth(w);
+        s->SetTargetHeight(h);
+        s->SetFlip(flip);
+        s->SetColor(colour);
+        s->SetGreyU(greyU);
+        s->SetGreyV(greyV);
+        if (mask)
+            s->SetMask(mask);
+        Frame src(in, w, h), dst(out, w, h, fill);
+        EXPECT_EQ(input.size(), src.size);
+        std::memcpy(src.get(), input.data(), std::min<size_t>(input.size(), src.size));
+        s->SetInputData(src.get());
+        s->SetOutputData(dst.get());
+        s->Scale();
+        return dst.bytes();
+    }
+};
+
+// A w x h frame of one colour: (r, g, b) for RGB formats, (y, u, v) for YUV.
+Bytes Flat(EColorFormat format, USHORT w, USHORT h, BYTE a, BYTE b, BYTE c)
+{
+    const size_t n = static_cast<size_t>(w) * h;
+    Bytes out;
+    switch (format) {
+    case kColorRgb24:
+        for (size_t i = 0; i < n; ++i)
+            out.insert(out.end(), {c, b, a});
+        break;
+    case kColorRgb32:
+        for (size_t i = 0; i < n; ++i)
+            out.insert(out.end(), {c, b, a, 0});
+        break;
+    case kColorRgb565:
+        for (size_t i = 0; i < n; ++i) {
+            const Bytes word = Word(UColorSpace::MakeRgb565(a, b, c));
+            out.insert(out.end(), word.begin(), word.end());
+        }
+        break;
+    case kColorAyuv:
+        for (size_t i = 0; i < n; ++i)
+            out.insert(out.end(), {0, a, b, c});
+        break;
+    case kColorYuy2:
+        for (size_t i = 0; i < n / 2; ++i)
+            out.insert(out.end(), {a, b, a, c});
+        break;
+    case kColorIyuv:
+        out.assign(n, a);
+        out.insert(out.end(), n / 4, b);
+        out.insert(out.end(), n / 4, c);
+        break;
+    default: ADD_FAILURE() << "no flat frame for format " << format; break;
+    }
+    return out;
+}
+
+}  // namespace
+
+// With flip the picture's rows are read backwards, and the mask follows the
+// input pixel each output row shows: output row 0 shows input row 1, whose
+// mask byte is 0.
+TEST_F(ScalerFamilyTest, MaskFollowsAFlippedPicture)
+{
+    const BYTE mask[2] = {1, 0};
+    DirectScale s{kColorRgb32, kColorRgb32, 1, 2};
+    s.mask = mask;
+    const Bytes input = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(s.Run(input), (Bytes{1, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    s.flip = true;
+    EXPECT_EQ(s.Run(input), (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 1, 2, 3, 0xEE}));
+    // The same for a YUV output, whose rows the flip also reverses.
+    DirectScale y{kColorRgb32, kColorAyuv, 1, 2};
+    y.mask = mask;
+    y.flip = true;
+    const Bytes out = y.Run(input);
+    ASSERT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[1], 0xEE);
+    EXPECT_EQ(out[5], Y(3, 2, 1));
+}
+
+// A 2 x 2 block of IYUV output has one chroma sample: from RGB it is written
+// under the mask of the block's top-left pixel, from RGB16 and from YUV under
+// that of its top-right pixel.
+TEST_F(ScalerFamilyTest, WhichPixelsMaskGovernsPlanarChroma)
+{
+    struct Case {
+        const char* what;
+        EColorFormat in;
+        bool right;  // the top-right pixel's mask governs
+    };
+    const Case cases[] = {
+        {"RGB32", kColorRgb32, false},
+        {"RGB565", kColorRgb565, true},
+        {"IYUV", kColorIyuv, true},
+    };
+    const BYTE leftOnly[4] = {1, 0, 1, 1};
+    const BYTE rightOnly[4] = {0, 1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes input = c.in == kColorIyuv ? Flat(c.in, 2, 2, 120, 60, 200) : Flat(c.in, 2, 2, 200, 40, 60);
+        for (const BYTE* mask : {leftOnly, rightOnly}) {
+            DirectScale s{c.in, kColorIyuv, 2, 2};
+            s.mask = mask;
+            const Bytes out = s.Run(input);
+            ASSERT_EQ(out.size(), 6u);
+            const bool written = (mask == rightOnly) == c.right;
+            EXPECT_EQ(out[4] != 0xEE, written) << "U with the " << (mask == leftOnly ? "left" : "right") << " pixel on";
+            EXPECT_EQ(out[5] != 0xEE, written) << "V";
+            EXPECT_EQ(out[0] != 0xEE, mask[0] != 0) << "Y of the top-left pixel";
+        }
+    }
+}
+
+// Every grey drawing of the family: YUV outputs get the grey chroma at every
+// sample (the mask does not apply to it), RGB and RGB16 outputs equal R, G
+// and B, the palette the luma as index. The input is a strong colour.
+TEST_F(ScalerFamilyTest, EveryGreyDrawingDrawsGrey)
+{
+    const EColorFormat inputs[] = {kColorRgb32, kColorRgb565, kColorAyuv, kColorYuy2, kColorIyuv};
+    const EColorFormat yuvOutputs[] = {kColorAyuv, kColorYuy2, kColorIyuv};
+    const BYTE none[16] = {};
+    for (EColorFormat in : inputs) {
+        const bool rgbIn = in == kColorRgb32 || in == kColorRgb565;
+        const Bytes input = rgbIn ? Flat(in, 4, 2, 200, 40, 60) : Flat(in, 4, 2, 120, 60, 200);
+        for (EColorFormat out : yuvOutputs) {
+            for (const BYTE* mask : {static_cast<const BYTE*>(nullptr), none}) {
+                SCOPED_TRACE(testing::Message() << in << " to " << out << (mask ? " masked out" : ""));
+                DirectScale s{in, out, 4, 2};
+                s.colour = false;
+                s.mask = mask;
+                s.greyU = 115;
+                s.greyV = 151;
+                const Bytes got = s.Run(input);
+                Bytes chroma;
+                if (out == kColorAyuv) {
+                    for (size_t i = 0; i + 3 < got.size(); i += 4)
+                        chroma.insert(chroma.end(), {got[i + 2], got[i + 3]});
+                    EXPECT_EQ(chroma.size(), 16u);
+                } else if (out == kColorYuy2) {
+                    for (size_t i = 0; i + 3 < got.size(); i += 4)
+                        chroma.insert(chroma.end(), {got[i + 1], got[i + 3]});
+                    EXPECT_EQ(chroma.size(), 8u);
+                } else {
+                    chroma.assign(got.begin() + 8, got.end());
+                    EXPECT_EQ(chroma.size(), 4u);
+                }
+                for (size_t i = 0; i < chroma.size(); ++i) {
+                    const bool isU = out == kColorIyuv ? i < 2 : i % 2 == 0;
+                    EXPECT_EQ(chroma[i], isU ? 115 : 151) << "sample " << i;
+                }
+            }
+        }
+    }
+    // YUV to RGB, RGB16 and the palette.
+    const BYTE g = UColorSpace::GreytoColor(120);
+    for (EColorFormat in : {kColorAyuv, kColorYuy2, kColorIyuv}) {
+        const Bytes input = Flat(in, 4, 2, 120, 60, 200);
+        SCOPED_TRACE(testing::Message() << in);
+        EXPECT_EQ((DirectScale{in, kColorRgb24, 4, 2, false}.Run(input)), Bytes(24, g));
+        Bytes rgb32;
+        for (int i = 0; i < 8; ++i)
+            rgb32.insert(rgb32.end(), {g, g, g, 0xEE});
+        EXPECT_EQ((DirectScale{in, kColorRgb32, 4, 2, false}.Run(input)), rgb32);
+        Bytes rgb16;
+        for (int i = 0; i < 8; ++i) {
+            const Bytes word = Word(UColorSpace::MakeRgb565(g, g, g));
+            rgb16.insert(rgb16.end(), word.begin(), word.end());
+        }
+        EXPECT_EQ((DirectScale{in, kColorRgb565, 4, 2, false}.Run(input)), rgb16);
+    }
+    EXPECT_EQ((DirectScale{kColorAyuv, kColorPalette8, 4, 2, false}.Run(Flat(kColorAyuv, 4, 2, 120, 60, 200))),
+              Bytes(8, 120));
+}

@@ -5,7 +5,8 @@
 // RGB (103-107) to RGB: bytes reordered between the layouts; the spare byte
 // of a 32-bit output keeps what the buffer held. Rows of the same format and
 // width are copied whole when no mask is set (only the rectangle's pixel
-// bytes, never the RGB24 row padding).
+// bytes, never the RGB24 row padding); rows of the same format resampled
+// without a mask move each pixel as one word.
 class ZKBASE_API CRgbVideoScaler : public CVideoScaler {
 public:
     CRgbVideoScaler();

@@ -181,8 +181,9 @@ std::string MapFaceName(const char* face, BYTE pitchAndFamily) {
 
 FontInstance* Realise(Font* font) {
   if (!font) return nullptr;
+  if (FontInstance* fi = font->instance.load(std::memory_order_acquire)) return fi;
   std::lock_guard<std::mutex> lock(EngineLock());
-  if (font->instance) return font->instance;
+  if (FontInstance* fi = font->instance.load(std::memory_order_relaxed)) return fi;
   const LOGFONTA& lf = font->log;
   bool bold = lf.lfWeight >= FW_SEMIBOLD;
   bool italic = lf.lfItalic != 0;
@@ -206,11 +207,11 @@ FontInstance* Realise(Font* font) {
     if (!fi) return nullptr;
     it = cache->emplace(key, fi).first;
   }
-  font->instance = it->second;
-  return font->instance;
+  font->instance.store(it->second, std::memory_order_release);
+  return it->second;
 }
 
-const Glyph& GlyphOf(FontInstance* fi, uint32_t cp) {
+const Glyph& RenderGlyph(FontInstance* fi, uint32_t cp) {
   std::lock_guard<std::mutex> lock(EngineLock());
   auto it = fi->glyphs.find(cp);
   if (it != fi->glyphs.end()) return it->second;
@@ -243,7 +244,9 @@ const Glyph& GlyphOf(FontInstance* fi, uint32_t cp) {
     }
     g.advance = LONG((slot->advance.x + 32) >> 6);
   }
-  return fi->glyphs.emplace(cp, std::move(g)).first->second;
+  const Glyph& stored = fi->glyphs.emplace(cp, std::move(g)).first->second;
+  if (cp < FontInstance::kDirect) fi->direct[cp].store(&stored, std::memory_order_release);
+  return stored;
 }
 
 std::u32string DecodeUtf8(const char* text, size_t n, std::vector<size_t>* byteEnds) {
@@ -251,6 +254,12 @@ std::u32string DecodeUtf8(const char* text, size_t n, std::vector<size_t>* byteE
   out.reserve(n);
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
+  if (!byteEnds) {
+    // A run of ASCII, the usual text, in one go.
+    while (i < n && s[i] < 0x80) ++i;
+    out.resize(i);
+    for (size_t k = 0; k < i; ++k) out[k] = s[k];
+  }
   while (i < n) {
     unsigned char c = s[i];
     uint32_t cp = 0xFFFD;

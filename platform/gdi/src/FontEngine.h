@@ -2,6 +2,8 @@
 // of rendered glyphs. Faces are found through fontconfig by the font mapping.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,13 +37,23 @@ struct FontInstance {
   LONG underlineSize = 1;
   LONG strikePos = 0;     // above the baseline
   std::unordered_map<uint32_t, Glyph> glyphs;
+  // Latin-1 glyphs once rendered, read without the engine lock: entries of
+  // `glyphs` never move or go while the instance lives.
+  static constexpr uint32_t kDirect = 256;
+  std::array<std::atomic<const Glyph*>, kDirect> direct{};
 };
 
 // The instance for a font object (realised once and shared); null when no
 // face can be found. Every call into FontInstance glyphs goes through
-// GlyphOf, which serialises FreeType.
+// GlyphOf, which serialises FreeType (in RenderGlyph); a glyph already
+// rendered of the first 256 code points is found without the lock.
 FontInstance* Realise(Font* font);
-const Glyph& GlyphOf(FontInstance* fi, uint32_t codepoint);
+const Glyph& RenderGlyph(FontInstance* fi, uint32_t codepoint);
+inline const Glyph& GlyphOf(FontInstance* fi, uint32_t codepoint) {
+  if (codepoint < FontInstance::kDirect)
+    if (const Glyph* g = fi->direct[codepoint].load(std::memory_order_acquire)) return *g;
+  return RenderGlyph(fi, codepoint);
+}
 // The fontconfig configuration every lookup uses: loaded once, destroyed at
 // exit (the implicit default configuration never is).
 ::_FcConfig* FontConfig();

@@ -81,7 +81,7 @@ struct FontInstance;
 struct Font : Object {
   Font() : Object(OBJ_FONT) {}
   LOGFONTA log{};
-  FontInstance* instance = nullptr;  // realised on first use, shared
+  std::atomic<FontInstance*> instance{nullptr};  // realised on first use, shared; read without a lock
 };
 
 struct Region : Object {

@@ -13,19 +13,26 @@ namespace platgdi {
 
 namespace {
 
+using Glyphs = std::vector<const Glyph*>;
+
 // Pen positions of every character from the run's start; pos[n] is the width.
+// With `glyphs` (and a font), each character's glyph is kept there too, so
+// that drawing looks none up again.
 std::vector<LONG> Positions(FontInstance* fi, const std::u32string& text, int extra, const std::vector<LONG>* dx,
-                            LONG tabWidth) {
+                            LONG tabWidth, Glyphs* glyphs = nullptr) {
   std::vector<LONG> pos(text.size() + 1, 0);
+  if (glyphs) glyphs->assign(text.size(), nullptr);
   LONG x = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     pos[i] = x;
+    const Glyph* g = fi && (glyphs || (!dx && (text[i] != U'\t' || tabWidth <= 0))) ? &GlyphOf(fi, text[i]) : nullptr;
+    if (glyphs) (*glyphs)[i] = g;
     if (dx) {
       x += (*dx)[i];
     } else if (text[i] == U'\t' && tabWidth > 0) {
       x = (x / tabWidth + 1) * tabWidth;
     } else {
-      x += (fi ? GlyphOf(fi, text[i]).advance : 0) + extra;
+      x += (g ? g->advance : 0) + extra;
     }
   }
   pos[text.size()] = x;
@@ -42,44 +49,98 @@ inline void BlendPixel(uint32_t* d, uint32_t color, unsigned a) {
   *d = (v & 0xFF000000) | (r << 16) | (g << 8) | b;
 }
 
-void DrawGlyph(Dc* dc, const Glyph& g, LONG penX, LONG baseline, uint32_t color, const RECT* clip) {
-  if (g.width == 0 || g.height == 0) return;
-  Surface* s = dc->Target();
-  RECT gr{penX + g.left, baseline - g.top, penX + g.left + g.width, baseline - g.top + g.height};
-  RECT area = gr;
-  if (clip) {
-    area.left = std::max(area.left, clip->left);
-    area.top = std::max(area.top, clip->top);
-    area.right = std::min(area.right, clip->right);
-    area.bottom = std::min(area.bottom, clip->bottom);
+// Blends w x h coverage values into 32-bit pixels; rows are `step` bytes
+// apart. Everything comes by value, so the stores cannot alias the colour or
+// the counts and the loop keeps them in registers.
+inline __attribute__((always_inline)) void BlendBox32(BYTE* first, ptrdiff_t step, const uint8_t* __restrict cov, size_t pitch, LONG w, LONG h,
+                uint32_t color) {
+  for (LONG y = 0; y < h; ++y, first += step, cov += pitch) {
+    uint32_t* __restrict row = reinterpret_cast<uint32_t*>(first);
+    for (LONG x = 0; x < w; ++x) {
+      unsigned a = cov[x];
+      if (a == 255)
+        row[x] = (row[x] & 0xFF000000) | color;
+      else if (a)
+        BlendPixel(&row[x], color, a);
+    }
   }
-  bool mono = s->bpp == 1;
-  dc->Clip().ForEachRectIn(area, [&](const RECT& r) {
+}
+
+// Where glyphs go: the surface, and the DC's clip as one rectangle when it
+// is one (the usual case), else the region.
+struct GlyphTarget {
+  Surface* s;
+  const RegionData* region;
+  bool simple;
+  RECT limit;  // the rectangle glyphs are cut to: the run's clip, and the DC's when it is one rectangle
+};
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+GlyphTarget TargetOf(Dc* dc, const RECT* clip) {
+  constexpr LONG kFar = LONG(1) << 30;
+  GlyphTarget t{dc->Target(), &dc->Clip(), false, clip ? *clip : RECT{-kFar, -kFar, kFar, kFar}};
+  const auto& bands = t.region->Bands();
+  if (bands.empty()) {
+    t.simple = true;
+    t.limit = RECT{0, 0, 0, 0};
+  } else if (bands.size() == 1 && bands[0].spans.size() == 1) {
+    t.simple = true;
+    t.limit = Intersect(t.limit, RECT{bands[0].spans[0].x1, bands[0].y1, bands[0].spans[0].x2, bands[0].y2});
+  }
+  return t;
+}
+
+// Glyphs cut by a complex clip, or on surfaces of other depths.
+void DrawGlyphSlow(const GlyphTarget& t, const Glyph& g, LONG left, LONG top, const RECT& area, uint32_t color) {
+  Surface* s = t.s;
+  const bool mono = s->bpp == 1;
+  const uint8_t* coverage = g.coverage.data();
+  const size_t pitch = size_t(g.width);
+  auto draw = [&](const RECT& r) {
+    if (s->bpp == 32) {
+      const ptrdiff_t step = s->topDown ? ptrdiff_t(s->stride) : -ptrdiff_t(s->stride);
+      BlendBox32(s->Row(r.top) + size_t(r.left) * 4, step, coverage + size_t(r.top - top) * pitch + (r.left - left),
+                 pitch, r.right - r.left, r.bottom - r.top, color);
+      return;
+    }
     for (LONG y = r.top; y < r.bottom; ++y) {
-      const uint8_t* cov = &g.coverage[size_t(y - gr.top) * size_t(g.width)];
-      if (s->bpp == 32) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(s->Row(y));
-        for (LONG x = r.left; x < r.right; ++x) {
-          unsigned a = cov[x - gr.left];
-          if (a == 255)
-            row[x] = (row[x] & 0xFF000000) | color;
-          else if (a)
-            BlendPixel(&row[x], color, a);
-        }
-      } else {
-        for (LONG x = r.left; x < r.right; ++x) {
-          unsigned a = cov[x - gr.left];
-          if (!a || (mono && a < 128)) continue;
-          uint32_t v = s->Get(x, y);
-          if (mono || a == 255)
-            v = color;
-          else
-            BlendPixel(&v, color, a);
-          s->Put(x, y, v);
-        }
+      const uint8_t* cov = coverage + size_t(y - top) * pitch;
+      for (LONG x = r.left; x < r.right; ++x) {
+        unsigned a = cov[x - left];
+        if (!a || (mono && a < 128)) continue;
+        uint32_t v = s->Get(x, y);
+        if (mono || a == 255)
+          v = color;
+        else
+          BlendPixel(&v, color, a);
+        s->Put(x, y, v);
       }
     }
-  });
+  };
+  if (t.simple)
+    draw(area);
+  else
+    t.region->ForEachRectIn(area, draw);
+}
+
+inline void DrawGlyph(const GlyphTarget& t, const Glyph& g, LONG penX, LONG baseline, uint32_t color) {
+  const LONG left = penX + g.left, top = baseline - g.top;
+  const RECT area = Intersect(RECT{left, top, left + g.width, top + g.height}, t.limit);
+  if (area.left >= area.right || area.top >= area.bottom) return;
+  const Surface* s = t.s;
+  if (!t.simple || s->bpp != 32) {
+    DrawGlyphSlow(t, g, left, top, area, color);
+    return;
+  }
+  const ptrdiff_t step = s->topDown ? ptrdiff_t(s->stride) : -ptrdiff_t(s->stride);
+  const size_t pitch = size_t(g.width);
+  BlendBox32(s->Row(area.top) + size_t(area.left) * 4, step,
+             g.coverage.data() + size_t(area.top - top) * pitch + (area.left - left), pitch, area.right - area.left,
+             area.bottom - area.top, color);
 }
 
 void FillSurface(Dc* dc, RECT r, COLORREF color, const RECT* clip) {
@@ -93,12 +154,16 @@ void FillSurface(Dc* dc, RECT r, COLORREF color, const RECT* clip) {
 }
 
 // Draws a run whose pen starts at (x, baseline) in surface coordinates.
+// `glyphs` holds the glyph of each character (from Positions).
 void RenderRun(Dc* dc, FontInstance* fi, LONG x, LONG baseline, const std::u32string& text,
-               const std::vector<LONG>& pos, const std::vector<bool>* underlined, bool glyphs, const RECT* clip) {
+               const std::vector<LONG>& pos, const Glyphs& glyphs, const std::vector<bool>* underlined, bool draw,
+               const RECT* clip) {
   uint32_t color = FromColorRef(dc->st.textColor);
-  if (glyphs)
-    for (size_t i = 0; i < text.size(); ++i)
-      if (text[i] >= 0x20) DrawGlyph(dc, GlyphOf(fi, text[i]), x + pos[i], baseline, color, clip);
+  if (draw && dc->Target()) {
+    const GlyphTarget target = TargetOf(dc, clip);
+    for (size_t i = 0; i < text.size() && i < glyphs.size(); ++i)
+      if (text[i] >= 0x20 && glyphs[i]) DrawGlyph(target, *glyphs[i], x + pos[i], baseline, color);
+  }
   LONG uy = baseline + fi->underlinePos - fi->underlineSize / 2;
   const LOGFONTA& lf = dc->st.font->log;
   if (lf.lfUnderline)
@@ -120,10 +185,13 @@ struct Line {
   std::u32string text;
   std::vector<bool> underlined;
   std::vector<LONG> pos;
+  Glyphs glyphs;
   LONG width() const { return pos.empty() ? 0 : pos.back(); }
 };
 
-void Measure(FontInstance* fi, Line& l, int extra, LONG tab) { l.pos = Positions(fi, l.text, extra, nullptr, tab); }
+void Measure(FontInstance* fi, Line& l, int extra, LONG tab) {
+  l.pos = Positions(fi, l.text, extra, nullptr, tab, &l.glyphs);
+}
 
 // Shortens a line with "..." until it fits `width`: at the end (by whole
 // words for DT_WORD_ELLIPSIS), or for DT_PATH_ELLIPSIS before the last path
@@ -194,7 +262,12 @@ int DrawTextCore(Dc* dc, const char* text, int count, LPRECT rect, UINT format, 
   std::u32string all = DecodeUtf8(text, n);
   std::u32string chars;
   std::vector<bool> marks;
-  bool prefixes = !(flags & DT_NOPREFIX);
+  bool prefixes = !(flags & DT_NOPREFIX) && all.find(U'&') != std::u32string::npos;
+  if (!prefixes) {
+    chars = std::move(all);
+    marks.assign(chars.size(), false);
+    all.clear();
+  }
   for (size_t i = 0; i < all.size(); ++i) {
     if (prefixes && all[i] == U'&') {
       if (i + 1 < all.size() && all[i + 1] == U'&') {
@@ -218,6 +291,11 @@ int DrawTextCore(Dc* dc, const char* text, int count, LPRECT rect, UINT format, 
     return lines.back();
   };
   Line* cur = &startLine();
+  if (chars.find_first_of(U"\r\n") == std::u32string::npos) {
+    cur->text = std::move(chars);
+    cur->underlined = std::move(marks);
+    chars.clear();
+  }
   for (size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     if (c == U'\r' || c == U'\n') {
@@ -312,7 +390,9 @@ int DrawTextCore(Dc* dc, const char* text, int count, LPRECT rect, UINT format, 
     POINT p = dc->ToSurface(x, ly);
     if (dc->st.bkMode == OPAQUE && !onlyPrefix)
       FillSurface(dc, RECT{p.x, p.y, p.x + l.width(), p.y + fi->tm.tmHeight}, dc->st.bkColor, clipPtr);
-    RenderRun(dc, fi, p.x, p.y + fi->tm.tmAscent, l.text, l.pos, &l.underlined, !onlyPrefix, clipPtr);
+    // Without prefixes no character is underlined on its own.
+    RenderRun(dc, fi, p.x, p.y + fi->tm.tmAscent, l.text, l.pos, l.glyphs, prefixes ? &l.underlined : nullptr,
+              !onlyPrefix, clipPtr);
   }
   if (single && (flags & (DT_VCENTER | DT_BOTTOM))) return y + lineHeight - rect->top;
   return total;
@@ -345,7 +425,8 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
       widths.push_back(w);
     }
   }
-  std::vector<LONG> pos = Positions(fi, chars, dc->st.charExtra, dx ? &widths : nullptr, 0);
+  Glyphs glyphs;
+  std::vector<LONG> pos = Positions(fi, chars, dc->st.charExtra, dx ? &widths : nullptr, 0, &glyphs);
   LONG width = pos.back();
   UINT align = dc->st.textAlign;
   if (align & TA_UPDATECP) {
@@ -367,7 +448,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
   const RECT* clipPtr = (options & ETO_CLIPPED) && rect ? &clip : nullptr;
   if (!(options & ETO_OPAQUE) && dc->st.bkMode == OPAQUE)
     FillSurface(dc, RECT{p.x, p.y, p.x + width, p.y + fi->tm.tmHeight}, dc->st.bkColor, clipPtr);
-  RenderRun(dc, fi, p.x, p.y + fi->tm.tmAscent, chars, pos, nullptr, true, clipPtr);
+  RenderRun(dc, fi, p.x, p.y + fi->tm.tmAscent, chars, pos, glyphs, nullptr, true, clipPtr);
   return TRUE;
 }
 

@@ -414,3 +414,82 @@ TEST(TextThreads, ConcurrentDrawingMatchesSerialDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text under a clip region of one rectangle or of several is the unclipped
+// text inside the region and the background outside, pixel for pixel; on a
+// bottom-up surface it is the same picture.
+TEST(TextClipping, RegionsCutTheUnclippedPictureAndBottomUpMatchesTopDown) {
+  auto draw = [](HDC dc, HRGN clip) {
+    HFONT font = CreateFont(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(20, 40, 160));
+    SelectClipRgn(dc, clip);
+    RECT r{0, 0, 140, 24};
+    DrawText(dc, "Wavy gig, 44.1 kHz", -1, &r, DT_SINGLELINE | DT_VCENTER);
+    TextOut(dc, 3, 0, "jQ", 2);
+    SelectClipRgn(dc, nullptr);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  };
+  const uint32_t bg = 0x00FFFFFF;
+  Canvas whole(140, 24, bg);
+  draw(whole.dc, nullptr);
+  ASSERT_GT(Ink(whole, bg).right, 0);
+
+  struct Shape {
+    const char* what;
+    std::vector<RECT> rects;
+  };
+  const Shape shapes[] = {
+      {"one rectangle", {{10, 5, 90, 19}}},
+      {"two rectangles side by side", {{0, 0, 30, 24}, {50, 8, 120, 16}}},
+      {"a notch", {{0, 0, 140, 10}, {0, 10, 60, 24}}},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.what);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : s.rects) {
+      HRGN part = CreateRectRgnIndirect(&r);
+      CombineRgn(region, region, part, RGN_OR);
+      DeleteObject(part);
+    }
+    Canvas cut(140, 24, bg);
+    draw(cut.dc, region);
+    int inside = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 140; ++x) {
+        const bool in = PtInRegion(region, x, y);
+        inside += in && whole.At(x, y) != bg;
+        ASSERT_EQ(cut.At(x, y), in ? whole.At(x, y) : bg) << "at " << x << ", " << y;
+      }
+    EXPECT_GT(inside, 0) << "some ink falls inside";
+    DeleteObject(region);
+  }
+
+  // A bottom-up DIB section: the same pixels, rows stored the other way.
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = 140;
+  bmi.bmiHeader.biHeight = 24;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  void* p = nullptr;
+  HBITMAP up = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+  ASSERT_NE(up, nullptr);
+  uint32_t* bits = static_cast<uint32_t*>(p);
+  for (int i = 0; i < 140 * 24; ++i) bits[i] = bg;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, up);
+  draw(dc, nullptr);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 140; ++x)
+      ASSERT_EQ(bits[(23 - y) * 140 + x] & 0xFFFFFF, whole.At(x, y)) << "at " << x << ", " << y;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(up);
+}
+
+}  // namespace
