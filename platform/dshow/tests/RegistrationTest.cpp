@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "WindowShot.h"
 #include "plat/streams.h"
 
 DEFINE_GUID(CLSID_ZkModuleSink, 0x7a10c001, 0x51e2, 0x4b7d, 0x9e, 0x11, 0x3c, 0x55, 0x10, 0x00, 0x00, 0x10);
@@ -317,4 +318,77 @@ TEST_F(RegistrationTest, MapperRecordsSurviveOnlyUntilUnregistered)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].friendlyName, "Codec B");
     mapper->Release();
+}
+
+namespace {
+
+DEFINE_GUID(CLSID_ZkNamePage, 0x7a10c001, 0x51e2, 0x4b7d, 0x9e, 0x11, 0x3c, 0x55, 0x10, 0x00, 0x00, 0x11);
+
+struct FrameRun {
+    bool applyEnabledBefore = true;
+    bool applyEnabledAfter = false;
+    bool saved = false;
+    const TempFolder* folder = nullptr;
+} gFrameRun;
+
+// Finds the edit control of the page inside the frame.
+HWND FindPageEdit(HWND frame)
+{
+    for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (HWND edit = GetDlgItem(child, 1000))
+            return edit;
+    }
+    return nullptr;
+}
+
+void TypeNameAndOk(HWND frame)
+{
+    HWND apply = GetDlgItem(frame, 101);
+    gFrameRun.applyEnabledBefore = IsWindowEnabled(apply) != FALSE;
+    HWND edit = FindPageEdit(frame);
+    if (edit == nullptr) {
+        EndDialog(frame, IDCANCEL);
+        return;
+    }
+    SetWindowTextA(edit, "Renamed");
+    SendMessageA(GetParent(edit), WM_COMMAND, MAKEWPARAM(1000, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+    gFrameRun.applyEnabledAfter = IsWindowEnabled(apply) != FALSE;
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    gFrameRun.saved = SaveWindowShot(frame, *gFrameRun.folder, "property-frame.png");
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(frame, IDOK)));
+}
+
+} // namespace
+
+TEST_F(RegistrationTest, PropertyFrameShowsThePageAndAppliesIt)
+{
+    setenv("ZK_HEADLESS", "1", 1);
+    const std::string module = ProgramDirectory() + "/libzkdshowtest.so";
+    ASSERT_EQ(Tool("/s " + module), 0u);
+    IBaseFilter* filter = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ZkModuleSink, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&filter)),
+              S_OK);
+    gFrameRun = FrameRun{};
+    gFrameRun.folder = &mRegistry;
+    PLATDIALOGHOOK old = PlatSetDialogHook(TypeNameAndOk);
+    IUnknown* objects[1] = {filter};
+    CLSID pages[1] = {CLSID_ZkNamePage};
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, u"Sink Properties", 1, objects, 1, pages, 0, 0, nullptr), S_OK);
+    PlatSetDialogHook(old);
+    EXPECT_FALSE(gFrameRun.applyEnabledBefore);
+    EXPECT_TRUE(gFrameRun.applyEnabledAfter);
+    EXPECT_TRUE(gFrameRun.saved);
+    FILTER_INFO info{};
+    ASSERT_EQ(filter->QueryFilterInfo(&info), S_OK);
+    EXPECT_EQ(std::u16string(info.achName), u"Renamed");
+
+    // A page that cannot be made fails the frame before it shows.
+    CLSID missing[1] = {CLSID_ZkEmptyCategory};
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, u"Sink", 1, objects, 1, missing, 0, 0, nullptr),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, u"Sink", 0, objects, 1, pages, 0, 0, nullptr), E_INVALIDARG);
+    filter->Release();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(Tool("/u /s " + module), 0u);
 }

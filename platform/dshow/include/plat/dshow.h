@@ -11,3 +11,4 @@
 #include "plat/dshow/control.h"
 #include "plat/dshow/extras.h"
 #include "plat/dshow/runtime.h"
+#include "plat/dshow/proppage.h"

@@ -28,3 +28,4 @@
 #include "plat/streams/SourceStream.h"
 #include "plat/streams/BaseRenderer.h"
 #include "plat/streams/Factory.h"
+#include "plat/streams/BasePropertyPage.h"

@@ -6,6 +6,14 @@
 
 #include "plat/streams.h"
 
+// The module's own handle (its load address), for its resources.
+HINSTANCE g_hInst = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&g_cTemplates), &info) == 0)
+        return HINSTANCE(nullptr);
+    return static_cast<HINSTANCE>(info.dli_fbase);
+}();
+
 namespace {
 // The file of the module this code is linked into.
 bool ModulePath(char* path, size_t cch)
