@@ -1,0 +1,4 @@
+// The platform's codecs: the audio compression manager.
+#pragma once
+
+#include "plat/codecs/msacm.h"
