@@ -1,5 +1,6 @@
 // The codecs' classes and the audio compressor category.
 #include "AudioCompressor.h"
+#include "OggMux.h"
 
 #include "plat/codecs/guids.h"
 
@@ -58,6 +59,7 @@ void PlatCodecsRegisterClasses()
     PlatRegisterBuiltinClass(CLSID_PlatPcmCompressor, CreateClass<CAudioCompressor::CreatePcm>);
     PlatRegisterBuiltinClass(CLSID_PlatMp3Compressor, CreateClass<CAudioCompressor::CreateMp3>);
     PlatRegisterBuiltinClass(CLSID_PlatVorbisCompressor, CreateClass<CAudioCompressor::CreateVorbis>);
+    PlatRegisterBuiltinClass(CLSID_OggMux, CreateClass<platcodecs::COggMux::CreateInstance>);
     DWORD cookie = 0;
     PlatRegisterDeviceProvider(CLSID_AudioCompressorCategory, EnumCompressors, nullptr, &cookie);
 }
