@@ -4,3 +4,4 @@
 
 #include "plat/codecs/guids.h"
 #include "plat/codecs/msacm.h"
+#include "plat/codecs/wmsdk.h"
