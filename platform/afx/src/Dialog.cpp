@@ -326,6 +326,11 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::OnInitDialog()
 {
+    // The template's initial data first, so the exchange finds it.
+    if (!m_lpDialogTemplate && m_lpszTemplateName && !ExecuteDlgInit(m_lpszTemplateName)) {
+        EndDialog(-1);
+        return FALSE;
+    }
     UpdateData(FALSE);
     return TRUE;
 }

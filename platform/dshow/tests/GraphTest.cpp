@@ -434,6 +434,66 @@ TEST_F(GraphTest, AFilterThatHangsInStopCannotHoldTheGraph)
     sink->Release();
 }
 
+TEST_F(GraphTest, StopHoldsTheFilterLockWhilePinsGoInactive)
+{
+    class Pin : public CRenderedInputPin {
+    public:
+        Pin(CBaseFilter* f, CCritSec* lock, HRESULT* phr) : CRenderedInputPin(NAME("Pin"), f, lock, phr, u"In") {}
+        std::atomic<int> lockedInInactive{-1};
+        HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+        HRESULT Inactive() override
+        {
+            lockedInInactive = m_pLock->IsLockedByMe() ? 1 : 0;
+            return CRenderedInputPin::Inactive();
+        }
+    };
+    class Sink : public CBaseFilter {
+    public:
+        explicit Sink(HRESULT* phr) : CBaseFilter(NAME("Sink"), nullptr, &mLock, GUID_NULL), mPin(this, &mLock, phr) {}
+        int GetPinCount() override { return 1; }
+        CBasePin* GetPin(int n) override { return n == 0 ? &mPin : nullptr; }
+        CCritSec mLock;
+        Pin mPin;
+    };
+    auto* source = Add(Make<CTestSource>(), u"Source");
+    auto* sink = Add(Make<Sink>(), u"Sink");
+    source->Stream()->types = {AudioType(8000)};
+    ASSERT_EQ(Connect(source->Stream(), &sink->mPin), S_OK);
+    ASSERT_EQ(mControl->Run(), S_OK);
+    ASSERT_EQ(mControl->Stop(), S_OK);
+    EXPECT_EQ(sink->mPin.lockedInInactive.load(), 1);
+}
+
+TEST_F(GraphTest, AFilterMayTalkToTheCallersWindowWhileItStops)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        return m == WM_APP + 3 ? 1234 : DefWindowProcA(h, m, w, l);
+    };
+    wc.lpszClassName = "ZkGraphOwner";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "ZkGraphOwner", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    class Talking : public CTestSink {
+    public:
+        explicit Talking(HRESULT* phr) : CTestSink(phr) {}
+        HWND target = nullptr;
+        std::atomic<LRESULT> answer{0};
+        STDMETHODIMP Stop() override
+        {
+            answer = SendMessageA(target, WM_APP + 3, 0, 0);
+            return CTestSink::Stop();
+        }
+    };
+    PlatDShowSetStateChangeTimeout(3000);
+    auto* sink = Add(Make<Talking>(), u"Talking");
+    sink->target = window;
+    ASSERT_EQ(mControl->Pause(), S_OK);
+    EXPECT_EQ(mControl->Stop(), S_OK);
+    EXPECT_EQ(sink->answer.load(), 1234);
+    DestroyWindow(window);
+}
+
 TEST_F(GraphTest, GetStateReportsAFilterStillChanging)
 {
     class Slow : public CTestSink {

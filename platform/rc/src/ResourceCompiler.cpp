@@ -21,6 +21,7 @@ constexpr uint16_t kRtString = 6;
 constexpr uint16_t kRtRcdata = 10;
 constexpr uint16_t kRtGroupCursor = 12;
 constexpr uint16_t kRtGroupIcon = 14;
+constexpr uint16_t kRtDlgInit = 240;
 
 constexpr uint32_t WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_VISIBLE = 0x10000000u,
                    WS_CAPTION = 0x00C00000u, WS_BORDER = 0x00800000u, WS_VSCROLL = 0x00200000u,
@@ -92,6 +93,9 @@ const Symbol kSymbols[] = {
     {"UDS_WRAP", 0x1u}, {"UDS_SETBUDDYINT", 0x2u}, {"UDS_ALIGNRIGHT", 0x4u}, {"UDS_ALIGNLEFT", 0x8u},
     {"UDS_AUTOBUDDY", 0x10u}, {"UDS_ARROWKEYS", 0x20u}, {"UDS_HORZ", 0x40u}, {"UDS_NOTHOUSANDS", 0x80u},
     {"UDS_HOTTRACK", 0x100u},
+    {"DTS_UPDOWN", 0x1u}, {"DTS_SHOWNONE", 0x2u}, {"DTS_SHORTDATEFORMAT", 0x0u}, {"DTS_LONGDATEFORMAT", 0x4u},
+    {"DTS_SHORTDATECENTURYFORMAT", 0xCu}, {"DTS_TIMEFORMAT", 0x9u}, {"DTS_APPCANPARSE", 0x10u},
+    {"DTS_RIGHTALIGN", 0x20u},
     {"LVS_ICON", 0x0u}, {"LVS_REPORT", 0x1u}, {"LVS_SMALLICON", 0x2u}, {"LVS_LIST", 0x3u},
     {"LVS_SINGLESEL", 0x4u}, {"LVS_SHOWSELALWAYS", 0x8u}, {"LVS_SORTASCENDING", 0x10u},
     {"LVS_SORTDESCENDING", 0x20u}, {"LVS_SHAREIMAGELISTS", 0x40u}, {"LVS_NOLABELWRAP", 0x80u},
@@ -1079,10 +1083,14 @@ private:
                 Next();
                 return RawFile(TypeId(kRtRcdata), name, file, line);
             }
+            if (EqualNoCase(type.text, "DLGINIT")) {
+                Next();
+                return DlgInit(name, file, line);
+            }
             if (EqualNoCase(type.text, "VERSIONINFO"))
                 return Fail("VERSIONINFO is not written here: the build stamps every module's version record");
             static const char* const kUnsupported[] = {"MENUEX", "ACCELERATORS", "MESSAGETABLE", "TOOLBAR",
-                                                       "FONT", "HTML", "DLGINIT", "TEXTINCLUDE"};
+                                                       "FONT", "HTML", "TEXTINCLUDE"};
             for (const char* u : kUnsupported) {
                 if (EqualNoCase(type.text, u))
                     return Fail(std::string(u) + " resources are not supported");
@@ -1127,6 +1135,65 @@ private:
         if (!ReadArt(data, fileName))
             return false;
         return Add(type, name, std::vector<uint8_t>(data.begin(), data.end()), file, line);
+    }
+
+    // A dialog's initial data: WORDs (DWORDs with an L suffix) and strings
+    // (their bytes, no NUL added), which must make whole entries: WORD
+    // control id, WORD message, DWORD length, that many bytes; a WORD 0
+    // ends the list.
+    bool DlgInit(const Name& name, int file, int line)
+    {
+        SkipMemoryOptions();
+        if (!Begin())
+            return false;
+        std::vector<uint8_t> data;
+        while (!AtEnd()) {
+            if (Peek().kind == Tok::End)
+                return FailAt("END");
+            if (Peek().kind == Tok::String) {
+                std::string text = Next().text;
+                data.insert(data.end(), text.begin(), text.end());
+            } else {
+                const Token& t = Peek();
+                bool dword = t.kind == Tok::Number && t.text.find_first_of("Ll") != std::string::npos;
+                int at = Line();
+                uint32_t v;
+                if (!Expr(v))
+                    return false;
+                if (dword) {
+                    Put32(data, v);
+                } else {
+                    int32_t sv = static_cast<int32_t>(v);
+                    if (v > 0xFFFF && (sv >= 0 || sv < -32768))
+                        return m_pp.Fail(File(), at, "number out of range: " + std::to_string(v));
+                    Put16(data, v & 0xFFFF);
+                }
+            }
+            Accept(",");
+        }
+        Next();
+        // The entries must fit exactly.
+        size_t at = 0;
+        for (;;) {
+            if (at + 2 > data.size())
+                return m_pp.Fail(file, line, "DLGINIT does not end with a 0");
+            uint16_t id = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+            if (id == 0) {
+                if (at + 2 != data.size())
+                    return m_pp.Fail(file, line, "DLGINIT has data after its closing 0");
+                break;
+            }
+            if (at + 8 > data.size())
+                return m_pp.Fail(file, line, "DLGINIT entry for control " + std::to_string(id) + " is cut short");
+            uint32_t length = static_cast<uint32_t>(data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 |
+                                                    static_cast<uint32_t>(data[at + 7]) << 24);
+            if (length > data.size() - at - 8)
+                return m_pp.Fail(file, line,
+                                 "DLGINIT entry for control " + std::to_string(id) + " is shorter than its length " +
+                                     std::to_string(length));
+            at += 8 + length;
+        }
+        return Add(TypeId(kRtDlgInit), name, std::move(data), file, line);
     }
 
     bool Bitmap(const Name& name, int file, int line)

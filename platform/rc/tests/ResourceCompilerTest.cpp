@@ -142,6 +142,34 @@ END
     EXPECT_EQ(b.size(), at);
 }
 
+TEST(ResourceCompiler, DialogInitialDataKeepsItsEntries)
+{
+    auto block = Compile(R"(
+#define IDC_LIST 3010
+5 DLGINIT
+BEGIN
+    IDC_LIST, 0x403, 9, 0, "1 Minute\0"
+    IDC_LIST, 0x403, 7, 0
+    0x2031, 0x6f48, 0x7275, "\0"
+    IDC_LIST, 0x401, 3L, "ab\0"
+    0
+END
+)");
+    Found f = Lookup(block, 240, "", 5);
+    ASSERT_TRUE(f.present);
+    const auto& b = f.data;
+    ASSERT_EQ(b.size(), 8u + 9 + 8 + 7 + 8 + 3 + 2);
+    EXPECT_EQ(W(b, 0), 3010);
+    EXPECT_EQ(W(b, 2), 0x403);
+    EXPECT_EQ(D(b, 4), 9u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[8]), 9), std::string("1 Minute\0", 9));
+    EXPECT_EQ(D(b, 21), 7u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[25]), 7), std::string("1 Hour\0", 7));
+    EXPECT_EQ(W(b, 34), 0x401);
+    EXPECT_EQ(D(b, 36), 3u);
+    EXPECT_EQ(W(b, b.size() - 2), 0);
+}
+
 TEST(ResourceCompiler, MenuMarksTheLastItemOfEachLevel)
 {
     auto block = Compile(R"(
@@ -344,6 +372,11 @@ TEST(ResourceCompiler, RefusesMalformedScriptsWithTheLine)
         {"1 ACCELERATORS\nBEGIN\nEND\n", 1, "not supported"},
         {"#define A B\n#define B A\nSTRINGTABLE\nBEGIN\n A \"x\"\nEND\n", 5, "undefined symbol 'A'"},
         {"STRINGTABLE\nBEGIN\n (1 \"x\"\nEND\n", 3, "expected ')'"},
+        {"\nD DLGINIT\nBEGIN\n 5, 0x403, 3, 0, \"ab\\0\"\nEND\n", 2, "does not end with a 0"},
+        {"D DLGINIT\nBEGIN\n 5, 0x403, 9, 0, \"ab\\0\"\n 0\nEND\n", 1, "shorter than its length 9"},
+        {"D DLGINIT\nBEGIN\n 5, 0x403\nEND\n", 1, "is cut short"},
+        {"D DLGINIT\nBEGIN\n 5, 0x403, 2, 0, \"a\\0\"\n 0, 7\nEND\n", 1, "data after its closing 0"},
+        {"D DLGINIT\nBEGIN\n 70000, 0\nEND\n", 3, "number out of range"},
     };
     for (const BadCase& c : cases) {
         CResourceCompiler compiler;

@@ -31,3 +31,4 @@
 #include "plat/afx/ListCtrl.h"
 #include "plat/afx/IPAddressCtrl.h"
 #include "plat/afx/CommonControls.h"
+#include "plat/afx/DateTimeCtrl.h"

@@ -574,10 +574,14 @@ HRESULT CFilterGraph::ChangeState(FILTER_STATE target, REFERENCE_TIME tStart)
         }
         pFilter->AddRef();
         std::thread([call, pending, pFilter, target, tStart] {
+            // Filters may create objects while they change state.
+            HRESULT hrInit = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             HRESULT hr = target == State_Stopped  ? pFilter->Stop()
                          : target == State_Paused ? pFilter->Pause()
                                                   : pFilter->Run(tStart);
             pFilter->Release();
+            if (SUCCEEDED(hrInit))
+                CoUninitialize();
             {
                 std::lock_guard<std::mutex> lock(call->mutex);
                 call->hr = hr;
@@ -590,15 +594,30 @@ HRESULT CFilterGraph::ChangeState(FILTER_STATE target, REFERENCE_TIME tStart)
             }
             pending->done.notify_all();
         }).detach();
-        std::unique_lock<std::mutex> lock(call->mutex);
-        if (!call->done.wait_for(lock, std::chrono::milliseconds(gStateTimeout.load()),
-                                 [&call] { return call->finished; })) {
+        // While waiting, messages sent to this thread are handled, so that a
+        // filter whose state change talks to a window of this thread goes on.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gStateTimeout.load());
+        bool finished = false;
+        HRESULT hr = S_OK;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(call->mutex);
+                call->done.wait_for(lock, std::chrono::milliseconds(10), [&call] { return call->finished; });
+                finished = call->finished;
+                hr = call->hr;
+            }
+            if (finished || std::chrono::steady_clock::now() >= deadline)
+                break;
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        }
+        if (!finished) {
             if (SUCCEEDED(result))
                 result = VFW_E_TIMEOUT;
             continue;
         }
-        if (FAILED(call->hr) && SUCCEEDED(result))
-            result = call->hr;
+        if (FAILED(hr) && SUCCEEDED(result))
+            result = hr;
     }
     return result;
 }

@@ -26,4 +26,5 @@
 #include "plat/user/scrollbar.h"
 #include "plat/user/listview.h"
 #include "plat/user/ipaddress.h"
+#include "plat/user/datetime.h"
 #include "plat/user/commctrl.h"
