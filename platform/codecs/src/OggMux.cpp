@@ -362,7 +362,7 @@ HRESULT COggMux::WriteBytes(const BYTE* data, size_t size)
     return S_OK;
 }
 
-REFERENCE_TIME COggMux::Position()
+REFERENCE_TIME COggMux::WrittenPosition()
 {
     CAutoLock write(&mWriteLock);
     REFERENCE_TIME position = 0;
@@ -371,105 +371,6 @@ REFERENCE_TIME COggMux::Position()
             position = std::max(position, pin->mGranule * UNITS / pin->mRate);
     }
     return position;
-}
-
-STDMETHODIMP COggMux::GetCapabilities(DWORD* pCapabilities)
-{
-    CheckPointer(pCapabilities, E_POINTER);
-    *pCapabilities = AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
-    return S_OK;
-}
-
-STDMETHODIMP COggMux::CheckCapabilities(DWORD* pCapabilities)
-{
-    CheckPointer(pCapabilities, E_POINTER);
-    DWORD ours = 0;
-    GetCapabilities(&ours);
-    DWORD asked = *pCapabilities;
-    *pCapabilities &= ours;
-    return *pCapabilities == asked ? S_OK : (*pCapabilities ? S_FALSE : E_FAIL);
-}
-
-STDMETHODIMP COggMux::IsFormatSupported(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-STDMETHODIMP COggMux::QueryPreferredFormat(GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    *pFormat = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-STDMETHODIMP COggMux::GetTimeFormat(GUID* pFormat) { return QueryPreferredFormat(pFormat); }
-
-STDMETHODIMP COggMux::IsUsingTimeFormat(const GUID* pFormat) { return IsFormatSupported(pFormat); }
-
-STDMETHODIMP COggMux::SetTimeFormat(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
-STDMETHODIMP COggMux::GetDuration(LONGLONG* pDuration)
-{
-    CheckPointer(pDuration, E_POINTER);
-    *pDuration = Position();
-    return S_OK;
-}
-
-STDMETHODIMP COggMux::GetStopPosition(LONGLONG* pStop) { return GetDuration(pStop); }
-
-STDMETHODIMP COggMux::GetCurrentPosition(LONGLONG* pCurrent) { return GetDuration(pCurrent); }
-
-STDMETHODIMP COggMux::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                        const GUID* pSourceFormat)
-{
-    CheckPointer(pTarget, E_POINTER);
-    if ((pTargetFormat && *pTargetFormat != TIME_FORMAT_MEDIA_TIME) ||
-        (pSourceFormat && *pSourceFormat != TIME_FORMAT_MEDIA_TIME))
-        return E_INVALIDARG;
-    *pTarget = Source;
-    return S_OK;
-}
-
-STDMETHODIMP COggMux::SetPositions(LONGLONG*, DWORD, LONGLONG*, DWORD) { return E_NOTIMPL; }
-
-STDMETHODIMP COggMux::GetPositions(LONGLONG* pCurrent, LONGLONG* pStop)
-{
-    REFERENCE_TIME position = Position();
-    if (pCurrent)
-        *pCurrent = position;
-    if (pStop)
-        *pStop = position;
-    return S_OK;
-}
-
-STDMETHODIMP COggMux::GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest)
-{
-    if (pEarliest)
-        *pEarliest = 0;
-    if (pLatest)
-        *pLatest = Position();
-    return S_OK;
-}
-
-STDMETHODIMP COggMux::SetRate(double dRate) { return dRate == 1.0 ? S_OK : E_NOTIMPL; }
-
-STDMETHODIMP COggMux::GetRate(double* pdRate)
-{
-    CheckPointer(pdRate, E_POINTER);
-    *pdRate = 1.0;
-    return S_OK;
-}
-
-STDMETHODIMP COggMux::GetPreroll(LONGLONG* pllPreroll)
-{
-    CheckPointer(pllPreroll, E_POINTER);
-    *pllPreroll = 0;
-    return S_OK;
 }
 
 } // namespace platcodecs

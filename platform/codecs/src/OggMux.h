@@ -8,6 +8,8 @@
 // when the streams start together.
 #pragma once
 
+#include "WrittenPosition.h"
+
 #include "plat/streams.h"
 
 #include <ogg/ogg.h>
@@ -55,7 +57,7 @@ public:
     HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProps) override;
 };
 
-class COggMux : public CBaseFilter, public IMediaSeeking {
+class COggMux : public CBaseFilter, public CWrittenPosition {
 public:
     COggMux(LPUNKNOWN pUnk, HRESULT* phr);
     ~COggMux() override;
@@ -69,25 +71,7 @@ public:
     STDMETHODIMP Stop() override;
     STDMETHODIMP Pause() override;
 
-    // IMediaSeeking: the position written, in media time.
-    STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP CheckCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP IsFormatSupported(const GUID* pFormat) override;
-    STDMETHODIMP QueryPreferredFormat(GUID* pFormat) override;
-    STDMETHODIMP GetTimeFormat(GUID* pFormat) override;
-    STDMETHODIMP IsUsingTimeFormat(const GUID* pFormat) override;
-    STDMETHODIMP SetTimeFormat(const GUID* pFormat) override;
-    STDMETHODIMP GetDuration(LONGLONG* pDuration) override;
-    STDMETHODIMP GetStopPosition(LONGLONG* pStop) override;
-    STDMETHODIMP GetCurrentPosition(LONGLONG* pCurrent) override;
-    STDMETHODIMP ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                   const GUID* pSourceFormat) override;
-    STDMETHODIMP SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
-    STDMETHODIMP GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
-    STDMETHODIMP GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;
-    STDMETHODIMP SetRate(double dRate) override;
-    STDMETHODIMP GetRate(double* pdRate) override;
-    STDMETHODIMP GetPreroll(LONGLONG* pllPreroll) override;
+    REFERENCE_TIME WrittenPosition() override;
 
 private:
     friend class COggInputPin;
@@ -98,7 +82,6 @@ private:
     HRESULT WriteBytes(const BYTE* data, size_t size);
     HRESULT EndStream(COggInputPin* pin);
     void CheckAllEnded();
-    REFERENCE_TIME Position();
 
     CCritSec mLock;      // the filter's state
     CCritSec mWriteLock; // streams and the output, taken by streaming threads

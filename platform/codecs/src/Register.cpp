@@ -1,6 +1,7 @@
 // The codecs' classes and the audio compressor category.
 #include "AudioCompressor.h"
 #include "OggMux.h"
+#include "WmAsfWriter.h"
 
 #include "plat/codecs/guids.h"
 
@@ -60,6 +61,7 @@ void PlatCodecsRegisterClasses()
     PlatRegisterBuiltinClass(CLSID_PlatMp3Compressor, CreateClass<CAudioCompressor::CreateMp3>);
     PlatRegisterBuiltinClass(CLSID_PlatVorbisCompressor, CreateClass<CAudioCompressor::CreateVorbis>);
     PlatRegisterBuiltinClass(CLSID_OggMux, CreateClass<platcodecs::COggMux::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_WMAsfWriter, CreateClass<platcodecs::CWmAsfWriter::CreateInstance>);
     DWORD cookie = 0;
     PlatRegisterDeviceProvider(CLSID_AudioCompressorCategory, EnumCompressors, nullptr, &cookie);
 }
