@@ -83,8 +83,9 @@ TEST_F(OggMuxTest, VorbisToneInOggReadsBack)
         EXPECT_EQ(tone::Probe(file, "codec_name"), "vorbis");
         EXPECT_EQ(tone::Probe(file, "sample_rate"), std::to_string(c.rate));
         EXPECT_EQ(tone::Probe(file, "channels"), std::to_string(c.channels));
-        if (chosen.nAvgBitsPerSec)
+        if (chosen.nAvgBitsPerSec) {
             EXPECT_EQ(tone::Probe(file, "bit_rate"), std::to_string(chosen.nAvgBitsPerSec));
+        }
         // Granule positions: the last page ends the stream at its length.
         LONGLONG granule = -1;
         BYTE flags = 0;

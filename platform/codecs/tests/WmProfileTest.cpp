@@ -17,7 +17,7 @@ protected:
     {
         HMODULE module = LoadLibrary("wmvcore.dll");
         ASSERT_NE(module, nullptr);
-        auto create = reinterpret_cast<CreateManager>(GetProcAddress(module, "WMCreateProfileManager"));
+        auto create = reinterpret_cast<CreateManager>(reinterpret_cast<void (*)()>(GetProcAddress(module, "WMCreateProfileManager")));
         ASSERT_NE(create, nullptr);
         ASSERT_EQ(create(&manager), S_OK);
         ASSERT_EQ(manager->QueryInterface(IID_IWMProfileManager2, reinterpret_cast<void**>(&manager2)), S_OK);
