@@ -130,6 +130,12 @@ CUnknown* CAudioCompressor::CreateVorbis(LPUNKNOWN pUnk, HRESULT* phr)
         CAudioCompressor(NAME("Vorbis Encoder"), pUnk, CLSID_PlatVorbisCompressor, CreateVorbisEncoder(), phr);
 }
 
+CUnknown* CAudioCompressor::CreateWma(LPUNKNOWN pUnk, HRESULT* phr)
+{
+    return new (std::nothrow)
+        CAudioCompressor(NAME("Windows Media Audio V2"), pUnk, CLSID_PlatWmaCompressor, CreateWmaEncoder(), phr);
+}
+
 CBasePin* CAudioCompressor::GetPin(int n)
 {
     if (m_pInput == nullptr) {
