@@ -277,9 +277,12 @@ HRESULT CAudioCompressor::Receive(IMediaSample* pSample)
         return S_FALSE;
     AM_MEDIA_TYPE* changed = nullptr;
     if (pSample->GetMediaType(&changed) == S_OK && changed) {
-        // A format change mid-stream is not something an encoder takes.
+        // The connected type again is no change; another format mid-stream
+        // is not something an encoder takes.
+        const bool same = CMediaType(*changed) == m_pInput->CurrentMediaType();
         DeleteMediaType(changed);
-        return Fail();
+        if (!same)
+            return Fail();
     }
     if (!mHaveStart) {
         REFERENCE_TIME start = 0, stop = 0;

@@ -169,6 +169,26 @@ TEST_F(CompressorTest, Mp3AtTheChosenBitRate)
     }
 }
 
+TEST_F(CompressorTest, AFormatChangeMidStreamAbortsAndKeepsWhatWasWritten)
+{
+    source->Stream()->changeAt = 5;
+    source->Stream()->changeTo = PcmType(22050, 2);
+    IBaseFilter* mp3 = Compressor(u"MPEG Layer-3");
+    ASSERT_NE(mp3, nullptr);
+    ASSERT_EQ(graph->ConnectDirect(Pin(source, PINDIR_OUTPUT), Pin(mp3, PINDIR_INPUT), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(Pin(mp3, PINDIR_OUTPUT), &sink->Pin(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(events->WaitForCompletion(30000, &code), S_OK);
+    EXPECT_EQ(code, EC_ERRORABORT);
+    control->Stop();
+    // Half a second went in before the change (at the first type, 320 kb/s):
+    // its frames were delivered, nothing after.
+    const size_t bytes = sink->Bytes().size();
+    EXPECT_GT(bytes, 4000u);
+    EXPECT_LE(bytes, 320000u / 8 / 2);
+}
+
 // A wave file of any format: the format block as it is, then the data.
 void WriteWave(const std::string& path, const AM_MEDIA_TYPE& mt, const std::vector<BYTE>& data)
 {
