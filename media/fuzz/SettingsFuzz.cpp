@@ -1,9 +1,17 @@
-// Loads arbitrary ini text into a recording settings document through the
-// settings storage. What was loaded must hold only values the setters
-// accept, and must save to a binary stream that reads back and saves to the
-// same bytes.
+// Loads arbitrary ini text through the settings storage into one of the
+// documents a user opens from a file: the recording settings, a
+// conversion, a batch, the slicer or a slide show. A first line ";" and
+// the document's type code (a comment, outside every section) picks the
+// document; any other input picks one by its bytes. What was loaded must
+// hold only values the setters accept and items of the lists' classes, and
+// must save to a binary stream that reads back and saves to the same bytes.
 
 #include "zkmedia/AudioCaptureSetting2.h"
+#include "zkmedia/AudioCdBatch.h"
+#include "zkmedia/ConvertAudio.h"
+#include "zkmedia/MediaBatch.h"
+#include "zkmedia/SliceVideo.h"
+#include "zkmedia/SlideShow.h"
 #include "zkwinui/RegistryPersistStorage.h"
 
 #include <stdlib.h>
@@ -61,10 +69,9 @@ void WriteIni(const uint8_t* data, size_t size)
     std::fclose(file);
 }
 
-void CheckValid(CAudioCaptureSetting2& settings)
+void CheckWriter(CAudioWriter& settings)
 {
     CVideoType& type = settings.GetVideoType();
-    Check(settings.GetAudioSource().GetVolume() <= CAudioSource::kMaxVolume);
     Check(type.GetVideoCodec().GetQuality() <= CVideoCodec::kMaxQuality);
     Check(type.GetVideoOutput().GetWidth() >= CVideoOutput::kMinSide);
     Check(type.GetVideoOutput().GetHeight() >= CVideoOutput::kMinSide);
@@ -73,7 +80,59 @@ void CheckValid(CAudioCaptureSetting2& settings)
     Check(settings.GetOutputFile().GetFilePath().Find('\\') < 0);
 }
 
-void CheckResave(CAudioCaptureSetting2& settings)
+void CheckValid(CAudioCaptureSetting2& settings)
+{
+    CheckWriter(settings);
+    Check(settings.GetAudioSource().GetVolume() <= CAudioSource::kMaxVolume);
+}
+
+void CheckValid(CConvertVideo& settings)
+{
+    CheckWriter(settings);
+}
+
+void CheckValid(CConvertAudio& settings)
+{
+    CheckWriter(settings);
+}
+
+void CheckValid(CMediaBatch& batch)
+{
+    CheckWriter(batch);
+    CPersistList* files = batch.GetFiles();
+    for (int i = 0; i < files->GetItemCount(); ++i)
+        Check(files->GetAt(i)->IsInstanceOf(CAudioReader::kType));
+}
+
+void CheckValid(CAudioCdBatch& batch)
+{
+    CheckWriter(batch);
+    Check(batch.GetTrackCount() == 0);
+}
+
+void CheckValid(CSliceVideo& video)
+{
+    CheckWriter(video);
+    CPersistList* slices = video.GetSlices();
+    for (int i = 0; i < slices->GetItemCount(); ++i) {
+        Check(slices->GetAt(i)->IsInstanceOf(CSliceDuration::kType));
+        CSliceDuration* slice = video.GetSliceAt(i);
+        Check(slice->GetStart() >= 0 && slice->GetStart() <= slice->GetEnd());
+        Check(slice->GetMax() >= 0 && (slice->GetMax() == 0 || slice->GetEnd() <= slice->GetMax()));
+    }
+}
+
+void CheckValid(CSlideShow& show)
+{
+    CheckWriter(show);
+    Check(show.GetSlideDuration() > CSlideShow::kMinSlideDuration);
+    Check(!show.GetAutoDuration() || !show.GetInputFile().GetFilePath().IsEmpty());
+    for (int i = 0; i < show.GetSlideCount(); ++i)
+        Check(show.GetSlides().GetAt(i)->IsInstanceOf(CSlideInfo::kType));
+}
+
+template <class T>
+void CheckResave(T& settings)
 {
     CPersistStorage first;
     settings.Save(first);
@@ -83,7 +142,7 @@ void CheckResave(CAudioCaptureSetting2& settings)
 
     CPersistStorage reread;
     reread.SetData(bytes, size);
-    CAudioCaptureSetting2 again;
+    T again;
     again.Load(reread);
     Check(!reread.IsDamaged());
     Check(reread.GetLoadRemaining() == 0);
@@ -95,12 +154,10 @@ void CheckResave(CAudioCaptureSetting2& settings)
     Check(size2 == size && std::memcmp(bytes, bytes2, size) == 0);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+template <class T>
+void Run()
 {
-    WriteIni(data, size);
-    CAudioCaptureSetting2 settings;
+    T settings;
     {
         CRegistryPersistStorage storage("Settings", IniPath().c_str());
         settings.Load(storage);
@@ -109,5 +166,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CheckValid(settings);
     CheckResave(settings);
+}
+
+struct SDocument {
+    const char* code;
+    void (*run)();
+};
+
+constexpr SDocument kDocuments[] = {
+    {"aucp", &Run<CAudioCaptureSetting2>}, {"cvtv", &Run<CConvertVideo>}, {"cvta", &Run<CConvertAudio>},
+    {"mebc", &Run<CMediaBatch>},           {"aubc", &Run<CAudioBatch>},   {"vibc", &Run<CVideoBatch>},
+    {"acdb", &Run<CAudioCdBatch>},         {"sliv", &Run<CSliceVideo>},   {"slsh", &Run<CSlideShow>},
+};
+constexpr size_t kDocumentCount = sizeof(kDocuments) / sizeof(kDocuments[0]);
+
+const SDocument& Pick(const uint8_t* data, size_t size)
+{
+    if (size >= 5 && data[0] == ';') {
+        for (const SDocument& document : kDocuments) {
+            if (std::memcmp(data + 1, document.code, 4) == 0)
+                return document;
+        }
+    }
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return kDocuments[hash % kDocumentCount];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    WriteIni(data, size);
+    Pick(data, size).run();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "zkbase/Broadcaster.h"
 #include "zkbase/PersistObject.h"
 #include "zkwinui/PersistUtils.h"
 
@@ -20,6 +21,36 @@ bool AssignProperty(CPersistObject& owner, T& field, const T& candidate, LONG co
     field = candidate;
     owner.Notify(code, 0, 0);
     return true;
+}
+
+// Moves a monitor's watch from the object in `field` to `value`: it stops
+// listening to the old one, stores the new one and listens to it.
+// `registered` remembers the object as the broadcaster it was registered
+// with, to know it in message 0 once its derived parts are gone. Setting
+// the object already watched does nothing, except that a copied monitor,
+// registered nowhere, registers again. Answers whether anything changed.
+template <class T>
+bool RebindWatch(CListener& self, T*& field, const CBroadcaster*& registered, T* value)
+{
+    if (value == field && (value == nullptr || self.IsListeningTo(registered)))
+        return false;
+    if (field != nullptr && field != value && self.IsListeningTo(registered))
+        field->RemoveListener(&self);
+    field = value;
+    registered = value;
+    if (value != nullptr && !self.IsListeningTo(value))
+        value->AddListener(&self);
+    return true;
+}
+
+// Message 0 from `gone`: forgets the watched object when it is the one.
+template <class T>
+void ForgetWatch(const void* gone, T*& field, const CBroadcaster*& registered)
+{
+    if (gone != nullptr && gone == registered) {
+        field = nullptr;
+        registered = nullptr;
+    }
 }
 
 // The aspect-ratio snap: within 0.0001 of 4/3 or 16/9 becomes exactly that.

@@ -1,6 +1,7 @@
 #include "zkmedia/VideoType.h"
 
 #include "Property.h"
+#include "zkmedia/VideoInput.h"
 
 ZKMEDIA_PERSIST_IMPLEMENT(CVideoType)
 
@@ -56,4 +57,9 @@ void CVideoType::SideEffectSplitterTypeChanged()
     CAudioType::SideEffectSplitterTypeChanged();
     CHandle empty;
     mVideoCodec.SetSettings(empty);
+}
+
+bool CVideoType::CanRemuxOnly(CVideoInput* input)
+{
+    return input != nullptr && mSplitterType == kSplitterAvi && input->GetSplitterType() == kSplitterAvi;
 }

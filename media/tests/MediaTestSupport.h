@@ -60,6 +60,25 @@ std::vector<UCHAR> SavedBytes(T& object)
     return std::vector<UCHAR>(data, data + size);
 }
 
+// The bytes of an object saved into a memory stream, before the stream's
+// byte substitution.
+template <class T>
+std::vector<UCHAR> PlainBytes(T& object)
+{
+    std::vector<UCHAR> bytes = SavedBytes(object);
+    for (UCHAR& byte : bytes)
+        byte = CPersistStorage::sLoadLookup[byte];
+    return bytes;
+}
+
+// The stored bytes of plain bytes (the substitution applied).
+inline std::vector<UCHAR> Substituted(std::vector<UCHAR> bytes)
+{
+    for (UCHAR& byte : bytes)
+        byte = CPersistStorage::sSaveLookup[byte];
+    return bytes;
+}
+
 // Loads `bytes` (as a memory stream holds them) into `object`.
 template <class T>
 void LoadBytes(T& object, const std::vector<UCHAR>& bytes)

@@ -4,6 +4,15 @@
 #include "zkmedia/AudioCaptureDetection.h"
 #include "zkmedia/AudioCaptureSetting2.h"
 #include "zkmedia/ConversionVideoFile.h"
+#include "zkmedia/AudioCdBatch.h"
+#include "zkmedia/ConvertAudio.h"
+#include "zkmedia/HotKey.h"
+#include "zkmedia/ImageReader.h"
+#include "zkmedia/MediaBatch.h"
+#include "zkmedia/ScreenRecorderSetting.h"
+#include "zkmedia/SliceVideo.h"
+#include "zkmedia/SlideShow.h"
+#include "zkmedia/VideoRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +23,13 @@ using zkmediatest::CRecorder;
 namespace {
 
 // The designed order of registration of the classes this library holds.
-const char* const kRegistrationOrder[] = {"cvmf", "cvvf", "mdfl", "acdt", "acoc", "ainf", "asrc",
-                                          "atyp", "auwr", "iinf", "mdif", "pssf", "svsf", "vcod",
-                                          "vinf", "vout", "vtyp", "wmcd", "aucp"};
+// 'acdt' stands once: its second registration, the CD track's, is checked
+// on its own.
+const char* const kRegistrationOrder[] = {
+    "cvmf", "cvvf", "mdfl", "acdt", "acdd", "acoc", "ainf", "aipt", "aurd", "asrc", "atyp",
+    "auwr", "dura", "hotk", "iinf", "imrd", "mdif", "pssf", "svsf", "sccp", "sldu", "slid",
+    "slsh", "vcod", "vinf", "vipt", "vout", "vcap", "vsrc", "vtyp", "wmcd", "aubc", "aucp",
+    "acdb", "cvta", "mtow", "cvtv", "mebc", "hbzn", "srcp", "sliv", "vibc", "vmcp"};
 
 LONG Code(const char* text)
 {
@@ -53,6 +66,16 @@ TEST(MediaRegistrationTest, TheCaptureDetectionCodeMakesACaptureDetection)
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->IsInstanceOf(ZkFourCC("asrc")));
     EXPECT_NE(dynamic_cast<CAudioCaptureDetection*>(object.get()), nullptr);
+
+    // The CD track registers the same code second, between the CD reader
+    // and the audio codec.
+    const int track = CMetaClassController::mClassList.GetIndex(&CAudioCdTrack::sMetaClass);
+    EXPECT_GT(track, RegistrationIndex(Code("acdd")));
+    EXPECT_LT(track, RegistrationIndex(Code("acoc")));
+    EXPECT_EQ(CAudioCdTrack::sMetaClass.GetType(), Code("acdt"));
+    CAudioCdTrack cdTrack;
+    EXPECT_TRUE(cdTrack.IsInstanceOf(Code("acdt")));
+    EXPECT_TRUE(object->IsInstanceOf(Code("acdt")));
 }
 
 struct SAncestry {
@@ -76,6 +99,31 @@ TEST(MediaRegistrationTest, IsInstanceOfAnswersTheClassAndItsAncestors)
         {"CAudioCaptureDetection", [] { return new CAudioCaptureDetection(); }, {"acdt", "asrc"}, {"auwr"}},
         {"CAudioCaptureSetting2", [] { return new CAudioCaptureSetting2(); }, {"aucp", "auwr"}, {"asrc", "vtyp"}},
         {"CWmCodec", [] { return new CWmCodec(); }, {"wmcd"}, {"acoc"}},
+        {"CAudioInput", [] { return new CAudioInput(); }, {"aipt", "mdif"}, {"vipt", "ainf"}},
+        {"CVideoInput", [] { return new CVideoInput(); }, {"vipt", "aipt", "mdif"}, {"vinf"}},
+        {"CAudioCdTrack", [] { return new CAudioCdTrack(); }, {"acdt", "aipt", "mdif"}, {"asrc", "vipt"}},
+        {"CAudioCdReader", [] { return new CAudioCdReader(); }, {"acdd"}, {"acdt", "aurd"}},
+        {"CAudioReader", [] { return new CAudioReader(); }, {"aurd"}, {"acdd", "pssf"}},
+        {"CImageReader", [] { return new CImageReader(); }, {"imrd"}, {"iinf"}},
+        {"CSliceDuration", [] { return new CSliceDuration(); }, {"sldu", "dura"}, {"hotk"}},
+        {"CDuration", [] { return new CDuration(); }, {"dura"}, {"sldu"}},
+        {"CHotKey", [] { return new CHotKey(); }, {"hotk"}, {"dura"}},
+        {"CScreenInput", [] { return new CScreenInput(); }, {"sccp"}, {"vsrc"}},
+        {"CVideoSource", [] { return new CVideoSource(); }, {"vsrc"}, {"asrc"}},
+        {"CSlideInfo", [] { return new CSlideInfo(); }, {"slid", "iinf"}, {"vinf", "pssf"}},
+        {"CConvertVideo", [] { return new CConvertVideo(); }, {"cvtv", "auwr"}, {"cvta", "sliv"}},
+        {"CConvertAudio", [] { return new CConvertAudio(); }, {"cvta", "auwr"}, {"cvtv", "mtow"}},
+        {"CVideoRecorder", [] { return new CVideoRecorder(); }, {"vcap", "auwr"}, {"vmcp"}},
+        {"CVideoMotionCapture", [] { return new CVideoMotionCapture(); }, {"vmcp", "vcap", "auwr"}, {"srcp"}},
+        {"CScreenRecorderSetting", [] { return new CScreenRecorderSetting(); }, {"srcp", "auwr"}, {"sccp"}},
+        {"CMediaBatch", [] { return new CMediaBatch(); }, {"mebc", "auwr"}, {"aubc", "list"}},
+        {"CAudioBatch", [] { return new CAudioBatch(); }, {"aubc", "mebc", "auwr"}, {"vibc"}},
+        {"CVideoBatch", [] { return new CVideoBatch(); }, {"vibc", "mebc", "auwr"}, {"aubc"}},
+        {"CAudioCdBatch", [] { return new CAudioCdBatch(); }, {"acdb", "auwr"}, {"mebc"}},
+        {"CSliceVideo", [] { return new CSliceVideo(); }, {"sliv", "cvtv", "auwr"}, {"slsh", "cvta"}},
+        {"CSlideShow", [] { return new CSlideShow(); }, {"slsh", "cvtv", "auwr"}, {"sliv", "slid"}},
+        {"mtow", [] { return CMetaClassController::CreateOne(ZkFourCC("mtow")); }, {"mtow", "cvta", "auwr"}, {"cvtv"}},
+        {"hbzn", [] { return CMetaClassController::CreateOne(ZkFourCC("hbzn")); }, {"hbzn"}, {"auwr", "mdif"}},
     };
     for (const SAncestry& c : cases) {
         std::unique_ptr<CPersistObject> object(c.make());

@@ -3,6 +3,14 @@
 #include "zkmedia/AudioCaptureDetection.h"
 #include "zkmedia/AudioCaptureSetting2.h"
 #include "zkmedia/ConversionVideoFile.h"
+#include "zkmedia/AudioCdTrack.h"
+#include "zkmedia/HotKey.h"
+#include "zkmedia/ScreenRecorderSetting.h"
+#include "zkmedia/SliceDuration.h"
+#include "zkmedia/SlideInfo.h"
+#include "zkmedia/SlideShow.h"
+#include "zkmedia/VideoInput.h"
+#include "zkmedia/VideoRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +120,42 @@ const std::vector<SPropertyCase>& Cases()
         ZK_PROPERTY(CAudioCaptureDetection, TestStatus, 3, 3, C("acdu")),
         ZK_PROPERTY(CAudioCaptureDetection, AudioVolume, UCHAR(200), 200, C("acdv")),
         ZK_PROPERTY(CAudioCaptureDetection, Volume, UCHAR(70), 70, C("asrg")),
+        ZK_PROPERTY(CAudioInput, Duration, 12.5, 12.5, C("aipv")),
+        ZK_PROPERTY(CVideoInput, Duration, 12.5, 12.5, C("vipv")),
+        ZK_PROPERTY(CAudioCdTrack, TrackNumber, UCHAR(3), 3, C("acdu")),
+        ZK_PROPERTY(CAudioCdTrack, IsAudioTrack, true, true, C("acdv"), C("acdy")),
+        ZK_PROPERTY(CAudioCdTrack, StartAddress, 150u, 150u, C("acdw")),
+        ZK_PROPERTY(CAudioCdTrack, BlockCount, 750u, 750u, C("acdx"), C("aipv")),
+        ZK_PROPERTY(CAudioCdTrack, Checked, true, false, ), // not an audio track
+        ZK_PROPERTY(CDuration, Max, 8.0, 8.0, C("durb")),
+        ZK_PROPERTY(CDuration, Max, -1.0, 0.0, ),
+        ZK_PROPERTY(CDuration, End, 10.0, 10.0, C("durd")),
+        ZK_PROPERTY(CDuration, Start, 5.0, 0.0, ), // above the end 0
+        ZK_PROPERTY(CDuration, Start, -3.0, 0.0, ),
+        ZK_PROPERTY(CSliceDuration, LinkNext, false, false, C("sldv")),
+        ZK_PROPERTY(CHotKey, Ctl, false, false, C("hotl")),
+        ZK_PROPERTY(CHotKey, Alt, false, false, C("hotm")),
+        ZK_PROPERTY(CHotKey, Shift, true, true, C("hotn")),
+        ZK_PROPERTY(CHotKey, KeyCode, UCHAR(13), 13, C("hoto")),
+        ZK_PROPERTY(CScreenInput, Capture, kScreenCaptureRegion, kScreenCaptureRegion, C("sccq")),
+        ZK_PROPERTY(CScreenInput, X, USHORT(10), 10, C("sccr")),
+        ZK_PROPERTY(CScreenInput, Y, USHORT(20), 20, C("sccs")),
+        ZK_PROPERTY(CScreenInput, Width, USHORT(640), 640, C("scct")),
+        ZK_PROPERTY(CScreenInput, Height, USHORT(480), 480, C("sccu")),
+        ZK_PROPERTY(CScreenInput, CaptureCursor, false, false, C("sccv")),
+        ZK_PROPERTY(CScreenInput, CaptureAudio, true, true, C("sccw")),
+        ZK_PROPERTY(CScreenInput, Window, reinterpret_cast<HWND>(0x1234), reinterpret_cast<HWND>(0x1234), C("sccx")),
+        ZK_PROPERTY(CVideoSource, Device, "Cam", "Cam", C("vsrd")),
+        ZK_PROPERTY(CVideoSource, CaptureAudio, false, false, C("vsre")),
+        ZK_PROPERTY(CSlideInfo, Duration, 5.0, 5.0, C("slie")),
+        ZK_PROPERTY(CSlideInfo, Duration, 3.0, 3.0, ), // the default
+        ZK_PROPERTY(CVideoMotionCapture, MotionOn, true, true, C("vmcr")),
+        ZK_PROPERTY(CScreenRecorderSetting, MinimizeWhenCapture, false, false, C("srcr")),
+        ZK_PROPERTY(CScreenRecorderSetting, MinimizeWhenCapture, true, true, ), // the preset
+        ZK_PROPERTY(CSlideShow, AutoDuration, true, false, ), // no input file
+        ZK_PROPERTY(CSlideShow, SlideDuration, 5.0, 5.0, C("slsi")),
+        ZK_PROPERTY(CSlideShow, SlideDuration, 0.02, 3.0, ),
+        ZK_PROPERTY(CSlideShow, SlideDuration, 1.0 / 30.0, 3.0, ),
     };
     return cases;
 }

@@ -4,6 +4,8 @@
 #include "zkmedia/VideoCodec.h"
 #include "zkmedia/VideoOutput.h"
 
+class CVideoInput;
+
 // The complete output format: container, audio codec, Windows Media
 // profile, video output and video codec. A change of container drops the
 // video codec's settings.
@@ -23,6 +25,10 @@ public:
 
     ESplitterType ValidateSplitterType(ESplitterType value) override { return value; }
     void SideEffectSplitterTypeChanged() override;
+
+    // True only with an input, when this output and the input are both
+    // AVI: the streams can be copied into the new file as they are.
+    bool CanRemuxOnly(CVideoInput* input);
 
     CVideoOutput& GetVideoOutput() { return mVideoOutput; }
     CVideoCodec& GetVideoCodec() { return mVideoCodec; }
