@@ -1,0 +1,20 @@
+// zkaudiofmt: the audio format filters and the WAV and MP3 stream filters.
+#include "WavMuxFilter.h"
+#include "zkfilters/FilterModule.h"
+
+namespace {
+
+// The filters of this module are registered without pins.
+const AMOVIESETUP_FILTER kWavMux = {&CLSID_ZelkoraWavMux, u"Zelkora Wav Mux", MERIT_DO_NOT_USE, 0, nullptr};
+
+} // namespace
+
+// Only the filters that are built are listed.
+CFactoryTemplate g_Templates[] = {
+    {u"Zelkora Wav Mux", &CLSID_ZelkoraWavMux, ZkCreateFilter<CWavMuxFilter>, nullptr, &kWavMux},
+};
+int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
+
+STDAPI DllRegisterServer() { return AMovieDllRegisterServer2(TRUE); }
+
+STDAPI DllUnregisterServer() { return AMovieDllRegisterServer2(FALSE); }
