@@ -38,11 +38,7 @@ class CStreamSinkPin;
 class CStreamSink : public CBaseFilter {
 public:
     CStreamSink();
-    ~CStreamSink() override
-    {
-        delete mPin;
-        mStream->Release();
-    }
+    ~CStreamSink() override;
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override;
     std::string Bytes()
@@ -104,6 +100,11 @@ CStreamSink::CStreamSink() : CBaseFilter(NAME("Stream sink"), nullptr, &mLock, C
     CreateStreamOnHGlobal(nullptr, TRUE, &mStream);
     HRESULT hr = S_OK;
     mPin = new CStreamSinkPin(this, &hr);
+}
+CStreamSink::~CStreamSink()
+{
+    delete mPin;
+    mStream->Release();
 }
 CBasePin* CStreamSink::GetPin(int n) { return n == 0 ? mPin : nullptr; }
 
