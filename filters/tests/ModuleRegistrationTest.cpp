@@ -88,9 +88,10 @@ const Entry kEntries[] = {
     {"libzkaudiofmt.so", &CLSID_ZelkoraWavMux, "Zelkora Wav Mux"},
     {"libzksinks.so", &CLSID_ZelkoraUntimedRenderer, "Zelkora Untimed Renderer"},
     {"libzksinks.so", &CLSID_ZelkoraFileWriter, "Zelkora File Writer"},
+    {"libzkvideofx.so", &CLSID_ZelkoraAudioIndicator, "Zelkora Audio Indicator"},
 };
 
-const char* const kModules[] = {"libzktiming.so", "libzkaudiofmt.so", "libzksinks.so"};
+const char* const kModules[] = {"libzktiming.so", "libzkaudiofmt.so", "libzksinks.so", "libzkvideofx.so"};
 
 } // namespace
 

@@ -56,6 +56,7 @@ HRESULT CWavMuxFilter::GetMediaType(int position, CMediaType* type)
         return E_INVALIDARG;
     if (position > 0)
         return VFW_S_NO_MORE_ITEMS;
+    type->ResetFormatBuffer();
     type->InitMediaType();
     type->SetType(&MEDIATYPE_Stream);
     type->SetSubtype(&MEDIASUBTYPE_WAVE);
