@@ -86,6 +86,7 @@ const Entry kEntries[] = {
     {"libzktiming.so", &CLSID_ZelkoraTimeShifter, "Zelkora Time Shifter"},
     {"libzktiming.so", &CLSID_ZelkoraTimeCleaner, "Zelkora Time Cleaner"},
     {"libzkaudiofmt.so", &CLSID_ZelkoraWavMux, "Zelkora Wav Mux"},
+    {"libzkaudiofmt.so", &CLSID_ZelkoraAudioResampler, "Zelkora Audio Resampler"},
     {"libzksinks.so", &CLSID_ZelkoraUntimedRenderer, "Zelkora Untimed Renderer"},
     {"libzksinks.so", &CLSID_ZelkoraFileWriter, "Zelkora File Writer"},
     {"libzkvideofx.so", &CLSID_ZelkoraAudioIndicator, "Zelkora Audio Indicator"},
