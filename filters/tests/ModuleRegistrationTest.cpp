@@ -86,6 +86,8 @@ const Entry kEntries[] = {
     {"libzktiming.so", &CLSID_ZelkoraTimeShifter, "Zelkora Time Shifter"},
     {"libzktiming.so", &CLSID_ZelkoraTimeCleaner, "Zelkora Time Cleaner"},
     {"libzkaudiofmt.so", &CLSID_ZelkoraWavMux, "Zelkora Wav Mux"},
+    {"libzkaudiofmt.so", &CLSID_ZelkoraMp3Mux, "Zelkora Mp3 Mux"},
+    {"libzkaudiofmt.so", &CLSID_ZelkoraLpcmDecoder, "Zelkora LPCM Decoder"},
     {"libzkaudiofmt.so", &CLSID_ZelkoraAudioResampler, "Zelkora Audio Resampler"},
     {"libzksinks.so", &CLSID_ZelkoraUntimedRenderer, "Zelkora Untimed Renderer"},
     {"libzksinks.so", &CLSID_ZelkoraFileWriter, "Zelkora File Writer"},
