@@ -91,6 +91,8 @@ const Entry kEntries[] = {
     {"libzkaudiofmt.so", &CLSID_ZelkoraAudioResampler, "Zelkora Audio Resampler"},
     {"libzksinks.so", &CLSID_ZelkoraUntimedRenderer, "Zelkora Untimed Renderer"},
     {"libzksinks.so", &CLSID_ZelkoraFileWriter, "Zelkora File Writer"},
+    {"libzksinks.so", &CLSID_ZelkoraAsyncFileWriter, "Zelkora Async File Writer"},
+    {"libzksinks.so", &CLSID_ZelkoraWaveOutRenderer, "Zelkora Wave Out Renderer"},
     {"libzkvideofx.so", &CLSID_ZelkoraAudioIndicator, "Zelkora Audio Indicator"},
 };
 
