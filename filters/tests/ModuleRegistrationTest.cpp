@@ -93,6 +93,8 @@ const Entry kEntries[] = {
     {"libzksinks.so", &CLSID_ZelkoraFileWriter, "Zelkora File Writer"},
     {"libzksinks.so", &CLSID_ZelkoraAsyncFileWriter, "Zelkora Async File Writer"},
     {"libzksinks.so", &CLSID_ZelkoraWaveOutRenderer, "Zelkora Wave Out Renderer"},
+    {"libzksinks.so", &CLSID_ZelkoraVideoTestFilter, "Zelkora Video Test Filter"},
+    {"libzksinks.so", &CLSID_ZelkoraAudioTestFilter, "Zelkora Audio Test Filter"},
     {"libzkvideofx.so", &CLSID_ZelkoraAudioIndicator, "Zelkora Audio Indicator"},
 };
 

@@ -1,6 +1,7 @@
 // zksinks: renderers, file writers and test sources.
 #include "AsyncSinkFilters.h"
 #include "FileWriterFilter.h"
+#include "TestSourceFilters.h"
 #include "UntimedRendererFilter.h"
 #include "zkfilters/FilterModule.h"
 
@@ -21,6 +22,12 @@ const AMOVIESETUP_FILTER kAsyncFileWriter = {&CLSID_ZelkoraAsyncFileWriter, u"Ze
 const AMOVIESETUP_FILTER kWaveOutRenderer = {&CLSID_ZelkoraWaveOutRenderer, u"Zelkora Wave Out Renderer",
                                              MERIT_DO_NOT_USE, 1, kPins};
 
+// The test sources are registered with the same rendered input pin.
+const AMOVIESETUP_FILTER kVideoTest = {&CLSID_ZelkoraVideoTestFilter, u"Zelkora Video Test Filter", MERIT_DO_NOT_USE,
+                                       1, kPins};
+const AMOVIESETUP_FILTER kAudioTest = {&CLSID_ZelkoraAudioTestFilter, u"Zelkora Audio Test Filter", MERIT_DO_NOT_USE,
+                                       1, kPins};
+
 } // namespace
 
 // Only the filters that are built are listed.
@@ -32,6 +39,10 @@ CFactoryTemplate g_Templates[] = {
      &kAsyncFileWriter},
     {u"Zelkora Wave Out Renderer", &CLSID_ZelkoraWaveOutRenderer, ZkCreateFilter<CWaveOutRendererFilter>, nullptr,
      &kWaveOutRenderer},
+    {u"Zelkora Video Test Filter", &CLSID_ZelkoraVideoTestFilter, ZkCreateFilter<CVideoTestFilter>, nullptr,
+     &kVideoTest},
+    {u"Zelkora Audio Test Filter", &CLSID_ZelkoraAudioTestFilter, ZkCreateFilter<CAudioTestFilter>, nullptr,
+     &kAudioTest},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 
