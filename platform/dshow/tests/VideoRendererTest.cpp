@@ -334,6 +334,22 @@ TEST_F(VideoRendererTest, FullScreenModeLeavesTheOwnerAndComesBack)
     EXPECT_FALSE(GetWindowLongA(video, GWL_STYLE) & LONG(WS_CHILD));
 }
 
+TEST_F(VideoRendererTest, ReleasedWhileStillAChildOfTheOwner)
+{
+    ShowFrameInOwner(10, 10, 128, 96);
+    ASSERT_TRUE(WaitForPixel(74, 30, kRed));
+    mControl->Stop();
+    mGraph->RemoveFilter(mRenderer);
+    mWindow->Release();
+    mVideo->Release();
+    mRenderer->Release();
+    mWindow = nullptr;
+    mVideo = nullptr;
+    mRenderer = nullptr;
+    EXPECT_EQ(VideoHwnd(), nullptr);
+    EXPECT_TRUE(WaitForPixel(74, 30, kWhite));
+}
+
 TEST_F(VideoRendererTest, StopWhileFramesStreamDoesNotHang)
 {
     ShowFrameInOwner(0, 0, 200, 150);

@@ -73,8 +73,16 @@ CVideoRendererFilter::CVideoRendererFilter(LPUNKNOWN pUnk, HRESULT* phr)
 
 CVideoRendererFilter::~CVideoRendererFilter()
 {
-    if (m_hwnd != nullptr)
+    if (m_hwnd != nullptr) {
+        // Leave the owner first, so that destroying the window on its own
+        // thread never waits for the owner's thread, which may be this one.
+        if (GetParent(m_hwnd) != nullptr) {
+            ShowWindow(m_hwnd, SW_HIDE);
+            SetWindowLongA(m_hwnd, GWL_STYLE, kTopLevelStyle);
+            SetParent(m_hwnd, nullptr);
+        }
         PostMessageA(m_hwnd, kCloseMessage, 0, 0);
+    }
     if (m_thread.joinable())
         m_thread.join();
 }
