@@ -8,6 +8,7 @@
 #include "InfTee.h"
 #include "SmartTee.h"
 #include "VideoCapture.h"
+#include "VideoRenderer.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ __attribute__((constructor)) void RegisterSystemFilters()
     PlatRegisterBuiltinClass(CLSID_AviDest, CreateFilter<CAviMuxFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_DSoundRender, CreateFilter<CAudioRendererFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_Colour, CreateFilter<CColourConverterFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_VideoRenderer, CreateFilter<CVideoRendererFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_VideoRendererDefault, CreateFilter<CVideoRendererFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
     PlatRegisterAudioRendererDevices();
     PlatRegisterVideoCaptureDevices();
