@@ -126,8 +126,12 @@ void CFilterPin::SearchTag(const char* tag, bool on)
 
 void CFilterPin::SetPin(IPin* pin)
 {
-    if (pin == mPin)
+    if (pin == mPin) {
+        // Already held: the caller's reference is one too many.
+        if (pin != nullptr)
+            pin->Release();
         return;
+    }
     if (mPin != nullptr)
         mPin->Release();
     mPin = pin;

@@ -17,6 +17,7 @@ namespace enginetest {
 inline CTestSource* gLastSource = nullptr;
 inline CTestSink* gLastSink = nullptr;
 inline CTestTransform* gLastTransform = nullptr;
+inline CTestRenderer* gLastRenderer = nullptr;
 
 template <class T> HRESULT Hand(T* filter, HRESULT hr, REFIID riid, void** ppv)
 {
@@ -55,6 +56,14 @@ inline HRESULT CreateTransform(IUnknown*, REFIID riid, void** ppv)
     return Hand(transform, hr, riid, ppv);
 }
 
+inline HRESULT CreateRenderer(IUnknown*, REFIID riid, void** ppv)
+{
+    HRESULT hr = S_OK;
+    CTestRenderer* renderer = new (std::nothrow) CTestRenderer(&hr);
+    gLastRenderer = renderer;
+    return Hand(renderer, hr, riid, ppv);
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,6 +75,7 @@ protected:
         PlatRegisterBuiltinClass(CLSID_ZkTestSource, CreateSource);
         PlatRegisterBuiltinClass(CLSID_ZkTestSink, CreateSink);
         PlatRegisterBuiltinClass(CLSID_ZkTestTransform, CreateTransform);
+        PlatRegisterBuiltinClass(CLSID_ZkTestRenderer, CreateRenderer);
         mBaseline = CBaseObject::ObjectsActive();
     }
     void TearDown() override
@@ -75,6 +85,7 @@ protected:
         PlatUnregisterBuiltinClass(CLSID_ZkTestSource);
         PlatUnregisterBuiltinClass(CLSID_ZkTestSink);
         PlatUnregisterBuiltinClass(CLSID_ZkTestTransform);
+        PlatUnregisterBuiltinClass(CLSID_ZkTestRenderer);
         CoUninitialize();
         unsetenv("ZK_REGISTRY_ROOT");
     }
