@@ -65,14 +65,17 @@ void CDirectShowWindow::OnPaint()
         UDrawingUtils::FillRect(&dc, &fill, ULONG(0));
     if (mDrawText.IsEmpty())
         return;
-    CFont* old = dc.SelectObject(UDrawingUtils::GetFont());
+    // Selected by handle: no temporary font object is made for the old one.
+    CFont* font = UDrawingUtils::GetFont();
+    HGDIOBJ old = font != nullptr ? ::SelectObject(dc.m_hDC, font->GetSafeHandle()) : nullptr;
     dc.SetTextColor(RGB(255, 255, 255));
     // On a transparent background, so the text reads on black.
     int oldMode = dc.SetBkMode(TRANSPARENT);
     dc.DrawText(mDrawText, mDrawText.GetLength(), &client,
                 DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
     dc.SetBkMode(oldMode);
-    dc.SelectObject(old);
+    if (old != nullptr)
+        ::SelectObject(dc.m_hDC, old);
 }
 
 void CDirectShowWindow::OnSize(UINT type, int cx, int cy)
