@@ -8,7 +8,7 @@
 #include "plat/afx.h"
 #include "plat/dshow.h"
 
-#include "zkengine/PassTime.h"
+#include "zkengine/FilterIds.h"
 #include "zkengine/ZkEngineExport.h"
 
 class CDirectShowGraph;
