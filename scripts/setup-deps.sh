@@ -16,6 +16,8 @@ PACKAGES=(
   libudev-dev
   libjpeg62-turbo-dev libgif-dev
   locales
+  libsoxr-dev libmp3lame-dev lame libvorbis-dev libogg-dev
+  libxml2-dev libavformat-dev libavcodec-dev ffmpeg
 )
 
 missing=()
