@@ -35,6 +35,12 @@ public:
     IBaseFilter* GetFilter() const { return mFilter; }
     CDirectShowGraph* GetGraph() const { return mGraph; }
     const CString& GetName() const { return mName; }
+    GUID GetId() const { return mClassId; }
+    GUID GetAlternateId() const { return mAlternateClassId; }
+    GUID GetDmoCategory() const { return mDmoCategory; }
+    bool IsDmo() const { return mIsDmo; }
+    bool IsOwnComponent() const { return mOwnComponent; }
+    bool IsSystemComponent() const { return mSystemComponent; }
 
     bool CreateFilter();
     bool CreateDmo();
@@ -46,6 +52,17 @@ public:
     static bool sPromptError;
 
 protected:
+    // What a wrapper's constructor fixes: the class id, the prompt kind and,
+    // with a non-null category, creation as a DMO.
+    void SetCreation(GUID classId, bool ownComponent, bool systemComponent, GUID dmoCategory)
+    {
+        mClassId = classId;
+        mOwnComponent = ownComponent;
+        mSystemComponent = systemComponent;
+        mDmoCategory = dmoCategory;
+        mIsDmo = !IsEqualGUID(dmoCategory, GUID_NULL);
+    }
+
     // Binds the first compressor device of the category whose display
     // name holds one of the match names right after a backslash or a digit.
     bool CreateCompressor(REFCLSID category);

@@ -35,6 +35,11 @@ public:
     CDirectShowGraph* GetGraph() const;
     CFilterPin* GetConnectedPin() const { return mPeer; }
     CDirectShowFilter* GetFilter() const { return mFilter; }
+    const CString& GetTag() const { return mTag; }
+    bool IsSearchByTag() const { return mSearchByTag; }
+    bool IsDynamic() const { return mDynamic; }
+    int GetIndex() const { return mIndex; }
+    GUID GetMajorType() const { return mMajorType; }
 
     IPin* GetPin();
     bool Connect(CFilterPin* other, const AM_MEDIA_TYPE* type);
