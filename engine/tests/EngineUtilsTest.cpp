@@ -13,6 +13,7 @@
 #include "zkengine/CodecUtils.h"
 #include "zkengine/DirectShowInterface.h"
 #include "zkengine/DirectShowUtils.h"
+#include "zkengine/FilterIds.h"
 #include "zkengine/FilterRegistration.h"
 
 TEST(CodecUtilsTest, ContainerTypesThatTakeACodec)
@@ -246,4 +247,31 @@ TEST(FilterRegistrationTest, ExecuteStartsOneProcessPerFileWithItsPathQuoted)
     EXPECT_TRUE(StFilterRegistration::IsFilterModule("libzkvideofx.so"));
     EXPECT_FALSE(StFilterRegistration::IsFilterModule("/x/libzkbase.so"));
     EXPECT_FALSE(StFilterRegistration::IsFilterModule(nullptr));
+}
+
+TEST(FilterRegistrationTest, RegistersTheProgramDirectorysFilterModules)
+{
+    TempFolder registry;
+    ASSERT_FALSE(registry.Dir().empty());
+    setenv("ZK_REGISTRY_ROOT", registry.Dir().c_str(), 1);
+    CoInitialize(nullptr);
+    StFilterRegistration registration;
+    // One tool process a module, not waited for: the classes appear.
+    const CLSID* clsids[] = {&CLSID_ZelkoraDoubleBuffer, &CLSID_ZelkoraWavMux, &CLSID_ZelkoraFileWriter};
+    for (const CLSID* clsid : clsids) {
+        HRESULT hr = REGDB_E_CLASSNOTREG;
+        for (int i = 0; i < 500 && hr == REGDB_E_CLASSNOTREG; ++i) {
+            IBaseFilter* filter = nullptr;
+            hr = CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  reinterpret_cast<void**>(&filter));
+            if (filter != nullptr)
+                filter->Release();
+            if (hr == REGDB_E_CLASSNOTREG)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(hr, S_OK);
+    }
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    unsetenv("ZK_REGISTRY_ROOT");
 }
