@@ -1,5 +1,7 @@
 #include "zkengine/FilterUtils.h"
 
+#include "zkengine/OwnFilterWrappers.h"
+
 #include <cstring>
 #include <new>
 
@@ -266,7 +268,8 @@ CMultiplexerFilter* UFilterUtils::CreateMultiplexer(CDirectShowGraph* graph, ESp
     const char* name = nullptr;
     switch (type) {
     case 1: name = "AVI Mux"; break;
-    case 5: name = "WAV Muax"; break;
+    case 5:
+        return new (std::nothrow) CWavMuxWrapper(graph, "WAV Muax");
     case 8: name = "DV Mux"; break;
     case 17: name = "3ivx Mux"; break;
     case 1000: name = "OGG Mux"; break;
