@@ -109,8 +109,9 @@ TEST_F(CaptureDeviceTest, BufferNegotiationWhenAsked)
                                                                reinterpret_cast<void**>(&negotiation)),
               S_OK);
     ALLOCATOR_PROPERTIES props{};
-    if (SUCCEEDED(negotiation->GetAllocatorProperties(&props)))
+    if (SUCCEEDED(negotiation->GetAllocatorProperties(&props))) {
         EXPECT_EQ(props.cBuffers, 3);
+    }
     negotiation->Release();
 }
 
