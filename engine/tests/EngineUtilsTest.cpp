@@ -256,20 +256,43 @@ TEST(FilterRegistrationTest, RegistersTheProgramDirectorysFilterModules)
     setenv("ZK_REGISTRY_ROOT", registry.Dir().c_str(), 1);
     CoInitialize(nullptr);
     StFilterRegistration registration;
-    // One tool process a module, not waited for: the classes appear.
-    const CLSID* clsids[] = {&CLSID_ZelkoraDoubleBuffer, &CLSID_ZelkoraWavMux, &CLSID_ZelkoraFileWriter};
-    for (const CLSID* clsid : clsids) {
-        HRESULT hr = REGDB_E_CLASSNOTREG;
-        for (int i = 0; i < 500 && hr == REGDB_E_CLASSNOTREG; ++i) {
-            IBaseFilter* filter = nullptr;
-            hr = CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                  reinterpret_cast<void**>(&filter));
-            if (filter != nullptr)
-                filter->Release();
-            if (hr == REGDB_E_CLASSNOTREG)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // One tool process a module, not waited for: every filter of the four
+    // modules appears among the registered filters in time.
+    auto registered = [] {
+        int count = 0;
+        ICreateDevEnum* devEnum = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                    reinterpret_cast<void**>(&devEnum))))
+            return 0;
+        IEnumMoniker* monikers = nullptr;
+        if (devEnum->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, &monikers, 0) == S_OK) {
+            IMoniker* moniker = nullptr;
+            ULONG n = 0;
+            while (monikers->Next(1, &moniker, &n) == S_OK) {
+                ++count;
+                moniker->Release();
+            }
+            monikers->Release();
         }
-        EXPECT_EQ(hr, S_OK);
+        devEnum->Release();
+        return count;
+    };
+    const int expected = 14; // the filters the modules are built with
+    int count = 0;
+    for (int i = 0; i < 500 && (count = registered()) < expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(count, expected);
+    // Let the tool processes end before the registry folder goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const CLSID* clsids[] = {&CLSID_ZelkoraDoubleBuffer, &CLSID_ZelkoraWavMux, &CLSID_ZelkoraFileWriter,
+                             &CLSID_ZelkoraAudioIndicator};
+    for (const CLSID* clsid : clsids) {
+        IBaseFilter* filter = nullptr;
+        EXPECT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&filter)),
+                  S_OK);
+        if (filter != nullptr)
+            filter->Release();
     }
     CoFreeUnusedLibraries();
     CoUninitialize();

@@ -91,6 +91,10 @@ const Entry kEntries[] = {
     {"libzkaudiofmt.so", &CLSID_ZelkoraAudioResampler, "Zelkora Audio Resampler"},
     {"libzksinks.so", &CLSID_ZelkoraUntimedRenderer, "Zelkora Untimed Renderer"},
     {"libzksinks.so", &CLSID_ZelkoraFileWriter, "Zelkora File Writer"},
+    {"libzksinks.so", &CLSID_ZelkoraAsyncFileWriter, "Zelkora Async File Writer"},
+    {"libzksinks.so", &CLSID_ZelkoraWaveOutRenderer, "Zelkora Wave Out Renderer"},
+    {"libzksinks.so", &CLSID_ZelkoraVideoTestFilter, "Zelkora Video Test Filter"},
+    {"libzksinks.so", &CLSID_ZelkoraAudioTestFilter, "Zelkora Audio Test Filter"},
     {"libzkvideofx.so", &CLSID_ZelkoraAudioIndicator, "Zelkora Audio Indicator"},
 };
 

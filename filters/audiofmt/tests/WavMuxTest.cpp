@@ -284,6 +284,44 @@ TEST_F(WavMuxGraph, WithoutAStreamDownstreamTheFileKeepsItsProvisionalHeaderAndT
     writer->Release();
 }
 
+TEST_F(WavMuxGraph, WithTheSystemFileWriterSoxReadsTheExactSampleCount)
+{
+    TempFolder folder;
+    const std::string path = folder / "exact.wav";
+    source->stream->type = KitPcmType(44100, 2, 16);
+    source->stream->bufferSize = 17640;
+    for (int i = 0; i < 7; ++i)
+        source->stream->blocks.push_back(Pcm(17640 - (i == 6 ? 4000 : 0), i));
+    IBaseFilter* writer = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FileWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&writer)),
+              S_OK);
+    IFileSinkFilter* sinkFile = nullptr;
+    ASSERT_EQ(writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sinkFile)), S_OK);
+    ASSERT_EQ(sinkFile->SetFileName(Wide(path).c_str(), nullptr), S_OK);
+    sinkFile->Release();
+    ASSERT_EQ(kit.Add(source, u"Source"), S_OK);
+    ASSERT_EQ(kit.Add(mux, u"Wav Mux"), S_OK);
+    ASSERT_EQ(kit.Add(writer, u"File Writer"), S_OK);
+    ASSERT_EQ(kit.Connect(source, mux), S_OK);
+    ASSERT_EQ(kit.Connect(mux, writer), S_OK);
+    IMediaEvent* events = nullptr;
+    kit.graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
+    ASSERT_EQ(kit.control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(events->WaitForCompletion(5000, &code), S_OK);
+    events->Release();
+    ASSERT_EQ(kit.control->Stop(), S_OK);
+    writer->Release();
+
+    const long long frames = (6 * 17640 + 13640) / 4;
+    std::string file = ReadWholeFile(path);
+    ASSERT_EQ(file.size(), size_t(46 + frames * 4));
+    EXPECT_EQ(Get32(file, 42), ULONG(frames * 4));
+    EXPECT_EQ(RunCommand("soxi -s '" + path + "'"), std::to_string(frames) + "\n");
+    EXPECT_EQ(SoxFrames(path, 2, 2), frames);
+}
+
 // Run as a child process by the test below: records until killed.
 TEST(WavMuxChild, RecordsUntilKilled)
 {

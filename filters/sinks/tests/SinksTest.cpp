@@ -156,8 +156,9 @@ TEST_F(SinkGraph, FileWriterErrorsReachUpstreamAndTheGraph)
     for (int i = 0; i < 10 && !aborted; ++i) {
         if (events->GetEvent(&code, &p1, &p2, 500) == S_OK) {
             aborted = code == EC_ERRORABORT;
-            if (aborted)
+            if (aborted) {
                 EXPECT_TRUE(FAILED(HRESULT(p1)));
+            }
             events->FreeEventParams(code, p1, p2);
         }
     }
