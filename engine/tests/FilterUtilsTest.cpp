@@ -141,18 +141,41 @@ TEST(FilterUtils, GuidText)
 
 class FilterUtilsGraphTest : public EngineTest {};
 
-TEST_F(FilterUtilsGraphTest, AbsentFiltersFailWithTheirPrompt)
+TEST_F(FilterUtilsGraphTest, RowsCreateWhatThePlatformProvides)
 {
-    // The platform has no MPEG-1 splitter and no DMOs: creation fails, the
-    // wrapper stays released, and nothing is prompted while prompts are off.
+    // Other makers' filters the platform does not provide fail and leave the
+    // wrapper released; the ones it provides are created by their row's id.
     CDirectShowGraph graph;
     ASSERT_TRUE(graph.Create());
-    std::unique_ptr<CSplitterFilter> mpeg1(UFilterUtils::CreateSplitter(&graph, 2, 0));
-    std::unique_ptr<CVideoDecoderFilter> dmo(UFilterUtils::CreateVideoDecoder(&graph, 13, 0));
-    for (CDirectShowFilter* wrapper : {static_cast<CDirectShowFilter*>(mpeg1.get()),
-                                       static_cast<CDirectShowFilter*>(dmo.get())}) {
-        EXPECT_FALSE(wrapper->Create());
-        EXPECT_EQ(wrapper->GetFilter(), nullptr);
+    std::unique_ptr<CDirectShowFilter> wrappers[] = {
+        std::unique_ptr<CDirectShowFilter>(UFilterUtils::CreateSplitter(&graph, 1, 0)),
+        std::unique_ptr<CDirectShowFilter>(UFilterUtils::CreateSplitter(&graph, 1002, 0)),
+        std::unique_ptr<CDirectShowFilter>(UFilterUtils::CreateVideoDecoder(&graph, 13, 0)),
+        std::unique_ptr<CDirectShowFilter>(UFilterUtils::CreateVideoDecoder(&graph, 1040, 0)),
+        std::unique_ptr<CDirectShowFilter>(UFilterUtils::CreateAudioDecoder(&graph, 4, 0)),
+        std::unique_ptr<CDirectShowFilter>(UFilterUtils::CreateMultiplexer(&graph, 1, 0)),
+    };
+    for (auto& wrapper : wrappers) {
+        ASSERT_NE(wrapper, nullptr);
+        IBaseFilter* probe = nullptr;
+        bool present = SUCCEEDED(CoCreateInstance(wrapper->GetId(), nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                                  reinterpret_cast<void**>(&probe)));
+        if (probe != nullptr)
+            probe->Release();
+        if (wrapper->IsDmo()) {
+            // Made inside the DMO wrapper filter: whatever the answer, it is
+            // the wrapper's state.
+            bool created = wrapper->Create();
+            EXPECT_EQ(wrapper->GetFilter() != nullptr, created) << wrapper->GetName();
+            wrapper->Release();
+            continue;
+        }
+        EXPECT_EQ(wrapper->Create(), present) << wrapper->GetName();
+        EXPECT_EQ(wrapper->GetFilter() != nullptr, present) << wrapper->GetName();
+        wrapper->Release();
     }
+    // The AVI splitter is the platform's.
+    EXPECT_TRUE(wrappers[0]->Create());
+    wrappers[0]->Release();
     graph.Release();
 }

@@ -53,13 +53,19 @@ TEST_F(TeeWrappersTest, InfiniteTeeOffersItsNextOutputAsCapture)
     tee.Release();
 }
 
-TEST_F(TeeWrappersTest, AbsentSystemTransformsFail)
+TEST_F(TeeWrappersTest, SystemTransformsCreateWhenThePlatformHasThem)
 {
     for (CDirectShowFilter* wrapper : std::initializer_list<CDirectShowFilter*>{
              new CRgbConverterWrapper(&mGraph, "RGB Converter"), new CAcmHandlerWrapper(&mGraph, "ACM Handler"),
              new CIcmHandlerWrapper(&mGraph, "ICM Handler")}) {
         EXPECT_TRUE(wrapper->IsSystemComponent());
-        EXPECT_FALSE(wrapper->Create()) << wrapper->GetName();
+        IBaseFilter* probe = nullptr;
+        bool present = SUCCEEDED(CoCreateInstance(wrapper->GetId(), nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                                  reinterpret_cast<void**>(&probe)));
+        if (probe != nullptr)
+            probe->Release();
+        EXPECT_EQ(wrapper->Create(), present) << wrapper->GetName();
+        EXPECT_EQ(wrapper->GetFilter() != nullptr, present);
         delete wrapper;
     }
 }
