@@ -1,5 +1,7 @@
 #include "zkengine/DirectShowGraph.h"
 
+#include "plat/codecs.h"
+#include "plat/sources.h"
 #include "zkengine/DirectShowWindow.h"
 #include "zkengine/FilterPin.h"
 
@@ -39,10 +41,17 @@ CDirectShowGraph::~CDirectShowGraph()
     CDirectShowGraph::Release();
 }
 
+void CDirectShowGraph::RegisterPlatformFilters()
+{
+    PlatCodecsRegisterClasses();
+    PlatSourcesRegisterClasses();
+}
+
 bool CDirectShowGraph::Create()
 {
     if (mGraph != nullptr)
         return false;
+    RegisterPlatformFilters();
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(&mGraph)))) {
         mGraph = nullptr;

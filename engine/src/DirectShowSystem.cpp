@@ -6,6 +6,7 @@
 #include "plat/streams.h"
 #include "zkbase/StringBuffer.h"
 #include "zkengine/DirectShowFilter.h"
+#include "zkengine/DirectShowGraph.h"
 #include "zkengine/FilterPin.h"
 #include "zkengine/WmProfile.h"
 
@@ -121,6 +122,7 @@ void CollectAudioCapture(CDirectShowSystem* system, IMoniker*, const char* displ
 
 CDirectShowSystem::CDirectShowSystem()
 {
+    CDirectShowGraph::RegisterPlatformFilters();
     mVideoCompressors.SetCompareFunction(CompareVideoCompressors);
     mAudioCompressors.SetCompareFunction(CompareAudioCompressors);
     if (sNeedsVideoCapture)

@@ -37,6 +37,9 @@ public:
     virtual bool Create();
     virtual void Release();
 
+    // Makes the platform's codecs, file sources and splitters creatable (once).
+    static void RegisterPlatformFilters();
+
     IGraphBuilder* GetGraph() const { return mGraph; }
     CDirectShowWindow* GetVideoWindow() const { return mVideoWindow; }
 
