@@ -1,8 +1,13 @@
 // Decoding files through our graph (file source, splitter, decoder, a sink
 // that takes the samples) against `ffmpeg -f null` on the same files: a
 // 60-second MP3 to 16-bit PCM and a 10-second MPEG-4 AVI to RGB32.
+// Both sides are measured in CPU seconds: ours by the process's own usage
+// around one decode (every thread), ffmpeg's by its -benchmark report, which
+// leaves out its start-up and the opening of the file.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -109,10 +114,39 @@ long long Ours(const Case& c)
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-int Peer(const Case& c)
+double CpuSeconds()
 {
-    std::string cmd = "ffmpeg -nostdin -v error -i " + Quote(c.path) + " " + c.ffmpegOut + " -f null - >/dev/null";
-    return system(cmd.c_str());
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// CPU seconds of one decode of ours.
+double OursCpu(const Case& c)
+{
+    double before = CpuSeconds();
+    benchmark::DoNotOptimize(Ours(c));
+    return CpuSeconds() - before;
+}
+
+// CPU seconds ffmpeg reports for its decode; negative when it reports none.
+double PeerCpu(const Case& c)
+{
+    std::string cmd = "ffmpeg -nostdin -hide_banner -nostats -benchmark -i " + Quote(c.path) + " " + c.ffmpegOut +
+                      " -f null - 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr)
+        return -1;
+    double user = -1, sys = 0;
+    char line[512];
+    while (fgets(line, sizeof line, p) != nullptr) {
+        const char* at = strstr(line, "bench: utime=");
+        if (at != nullptr)
+            sscanf(at, "bench: utime=%lfs stime=%lfs", &user, &sys);
+    }
+    pclose(p);
+    return user < 0 ? -1 : user + sys;
 }
 
 // The bytes the peer's decoding gives, written out.
@@ -168,13 +202,20 @@ int main(int argc, char** argv)
         cmp.Add(c.name,
                 [pc](benchmark::State& st) {
                     for (auto _ : st)
-                        benchmark::DoNotOptimize(Ours(*pc));
+                        st.SetIterationTime(OursCpu(*pc));
                 },
                 {{"ffmpeg -f null", [pc](benchmark::State& st) {
-                      for (auto _ : st)
-                          benchmark::DoNotOptimize(Peer(*pc));
+                      for (auto _ : st) {
+                          double cpu = PeerCpu(*pc);
+                          if (cpu < 0) {
+                              st.SkipWithError("ffmpeg reported no CPU time");
+                              break;
+                          }
+                          st.SetIterationTime(cpu);
+                      }
                   }}},
                 check);
     }
-    return cmp.Run(argc, argv, "at most 1.2");
+    cmp.UseManualTime();
+    return cmp.Run(argc, argv, "at most 1.2x its CPU");
 }

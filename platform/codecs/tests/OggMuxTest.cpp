@@ -165,8 +165,9 @@ TEST_F(OggMuxTest, ThroughTheFileWriter)
         EXPECT_GE(position, UNITS);
         EXPECT_EQ(tone::Probe(path, "codec_name"), "vorbis");
         EXPECT_NEAR(std::stod(tone::Probe(path, "format.duration")), static_cast<double>(position) / UNITS, 0.05);
-        if (!early)
+        if (!early) {
             EXPECT_EQ(position, 2 * UNITS);
+        }
 
         control->Stop();
         for (IBaseFilter* f : {vorbis, mux, writer})
