@@ -1,0 +1,18 @@
+// Resource ids of the panels library.
+#pragma once
+
+#define IDI_PANEL_PLAY 11001
+#define IDI_PANEL_EXPLORE 11035
+
+#define IDD_SAVE_FILE_WIDE 11087
+#define IDD_SAVE_FILE 11088
+
+#define IDC_SAVE_LABEL 11009
+#define IDC_SAVE_PATH 11010
+#define IDC_SAVE_BROWSE 11011
+#define IDC_SAVE_PLAY 11012
+#define IDC_SAVE_EXISTS_LABEL 11013
+#define IDC_SAVE_EXPLORE 11014
+#define IDC_SAVE_ASK 11166
+#define IDC_SAVE_OVERWRITE 11167
+#define IDC_SAVE_RENAME 11168
