@@ -11,11 +11,13 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev libxext-dev libxfixes-dev xvfb
   libswscale-dev libavutil-dev
-  sox libpng-dev
+  sox ffmpeg libpng-dev
   libpixman-1-dev
   libudev-dev
   libjpeg62-turbo-dev libgif-dev
   locales
+  libsoxr-dev libmp3lame-dev lame libvorbis-dev libogg-dev
+  libxml2-dev libavformat-dev libavcodec-dev ffmpeg
 )
 
 missing=()

@@ -1,0 +1,97 @@
+// Shared set-up of the engine tests: a temporary registry, the headless
+// display, COM, and the small test filters of the platform's graph tests
+// made creatable by class id.
+#pragma once
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "plat/afx.h" // before the base classes: both name ASSERT
+#include "../../platform/dshow/tests/TestFilters.h"
+#include "TempFolder.h"
+
+namespace enginetest {
+
+// The filters created last by class id, for the tests to look at.
+inline CTestSource* gLastSource = nullptr;
+inline CTestSink* gLastSink = nullptr;
+inline CTestTransform* gLastTransform = nullptr;
+inline CTestRenderer* gLastRenderer = nullptr;
+
+template <class T> HRESULT Hand(T* filter, HRESULT hr, REFIID riid, void** ppv)
+{
+    if (filter == nullptr)
+        return E_OUTOFMEMORY;
+    filter->AddRef();
+    if (SUCCEEDED(hr))
+        hr = filter->QueryInterface(riid, ppv);
+    filter->Release();
+    return hr;
+}
+
+inline HRESULT CreateSource(IUnknown*, REFIID riid, void** ppv)
+{
+    HRESULT hr = S_OK;
+    CTestSource* source = new (std::nothrow) CTestSource(&hr);
+    if (source != nullptr && source->Stream() != nullptr)
+        source->Stream()->types = {AudioType(8000), AudioType(16000)};
+    gLastSource = source;
+    return Hand(source, hr, riid, ppv);
+}
+
+inline HRESULT CreateSink(IUnknown*, REFIID riid, void** ppv)
+{
+    HRESULT hr = S_OK;
+    CTestSink* sink = new (std::nothrow) CTestSink(&hr);
+    gLastSink = sink;
+    return Hand(sink, hr, riid, ppv);
+}
+
+inline HRESULT CreateTransform(IUnknown*, REFIID riid, void** ppv)
+{
+    HRESULT hr = S_OK;
+    CTestTransform* transform = new (std::nothrow) CTestTransform(&hr);
+    gLastTransform = transform;
+    return Hand(transform, hr, riid, ppv);
+}
+
+inline HRESULT CreateRenderer(IUnknown*, REFIID riid, void** ppv)
+{
+    HRESULT hr = S_OK;
+    CTestRenderer* renderer = new (std::nothrow) CTestRenderer(&hr);
+    gLastRenderer = renderer;
+    return Hand(renderer, hr, riid, ppv);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(mRegistry.Dir().empty());
+        setenv("ZK_REGISTRY_ROOT", mRegistry.Dir().c_str(), 1);
+        setenv("ZK_HEADLESS", "1", 1);
+        CoInitialize(nullptr);
+        PlatRegisterBuiltinClass(CLSID_ZkTestSource, CreateSource);
+        PlatRegisterBuiltinClass(CLSID_ZkTestSink, CreateSink);
+        PlatRegisterBuiltinClass(CLSID_ZkTestTransform, CreateTransform);
+        PlatRegisterBuiltinClass(CLSID_ZkTestRenderer, CreateRenderer);
+        mBaseline = CBaseObject::ObjectsActive();
+    }
+    void TearDown() override
+    {
+        // Every filter and pin the test made is gone.
+        EXPECT_EQ(CBaseObject::ObjectsActive(), mBaseline);
+        PlatUnregisterBuiltinClass(CLSID_ZkTestSource);
+        PlatUnregisterBuiltinClass(CLSID_ZkTestSink);
+        PlatUnregisterBuiltinClass(CLSID_ZkTestTransform);
+        PlatUnregisterBuiltinClass(CLSID_ZkTestRenderer);
+        CoUninitialize();
+        unsetenv("ZK_REGISTRY_ROOT");
+    }
+
+    TempFolder mRegistry;
+    LONG mBaseline = 0;
+};
+
+} // namespace enginetest

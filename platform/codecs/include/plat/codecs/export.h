@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATCODECS_API __attribute__((visibility("default")))

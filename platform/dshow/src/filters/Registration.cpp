@@ -1,0 +1,47 @@
+// Registers the system's own filters with COM and their device categories
+// with the device enumerator, when the library loads.
+#include "AudioCapture.h"
+#include "AudioRenderer.h"
+#include "AviMux.h"
+#include "FileWriter.h"
+#include "InfTee.h"
+#include "SmartTee.h"
+#include "VideoCapture.h"
+
+namespace {
+
+template <CUnknown* (*Create)(LPUNKNOWN, HRESULT*)>
+HRESULT CreateFilter(IUnknown* pUnkOuter, REFIID riid, void** ppv)
+{
+    CheckPointer(ppv, E_POINTER);
+    *ppv = nullptr;
+    if (pUnkOuter != nullptr && riid != IID_IUnknown)
+        return E_NOINTERFACE;
+    HRESULT hr = S_OK;
+    CUnknown* pObj = Create(pUnkOuter, &hr);
+    if (pObj == nullptr)
+        return FAILED(hr) ? hr : E_OUTOFMEMORY;
+    if (FAILED(hr)) {
+        delete pObj;
+        return hr;
+    }
+    pObj->NonDelegatingAddRef();
+    hr = pObj->NonDelegatingQueryInterface(riid, ppv);
+    pObj->NonDelegatingRelease();
+    return hr;
+}
+
+__attribute__((constructor)) void RegisterSystemFilters()
+{
+    PlatRegisterBuiltinClass(CLSID_AudioRecord, CreateFilter<CAudioCaptureFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_FileWriter, CreateFilter<CFileWriterFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_InfTee, CreateFilter<CInfTeeFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_SmartTee, CreateFilter<CSmartTeeFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_AviDest, CreateFilter<CAviMuxFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_DSoundRender, CreateFilter<CAudioRendererFilter::CreateInstance>);
+    PlatRegisterAudioCaptureDevices();
+    PlatRegisterAudioRendererDevices();
+    PlatRegisterVideoCaptureDevices();
+}
+
+} // namespace

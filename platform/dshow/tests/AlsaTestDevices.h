@@ -1,0 +1,64 @@
+// ALSA devices of a test's own, defined in a configuration in the test's
+// temporary folder (ALSA_CONFIG_PATH), so the real ALSA path runs without
+// a sound card:
+//   "zkcap"   capture (file plugin) reading tone.raw, a 440 Hz tone
+//   "zkplay"  playback (file plugin) writing play.raw
+//   "zklost"  capture that delivers lostAfter frames of tone, then fails
+//             with ENODEV as an unplugged card does
+//   "zkxrun"  capture of a tone that overruns once after 11025 frames and
+//             vanishes after lostAfter frames
+//   "default" the same as zkcap for capture and zkplay for playback
+#pragma once
+
+#include "TempFolder.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class AlsaTestDevices {
+public:
+    static constexpr unsigned kRate = 44100;
+    static constexpr unsigned kChannels = 2;
+
+    // seconds of tone at 44100 Hz, 16 bits, stereo.
+    explicit AlsaTestDevices(const TempFolder& folder, double seconds = 2.0, long lostAfter = 22050)
+        : mDir(folder.Dir())
+    {
+        size_t frames = static_cast<size_t>(seconds * kRate);
+        mTone.resize(frames * kChannels);
+        for (size_t i = 0; i < frames; ++i) {
+            auto s = static_cast<int16_t>(std::lround(10000.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / kRate)));
+            for (unsigned c = 0; c < kChannels; ++c)
+                mTone[i * kChannels + c] = s;
+        }
+        std::ofstream(mDir + "/tone.raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(mTone.data()), std::streamsize(mTone.size() * 2));
+        std::ofstream config(mDir + "/asound.conf");
+        config << "pcm_type.zkvanish { lib \"" << ZK_VANISH_PLUGIN << "\" }\n"
+               << "pcm.zkcap {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
+               << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Tone Capture\nreads a tone\" }\n}\n"
+               << "pcm.zkplay {\n type file\n slave { pcm { type null } }\n file \"" << mDir
+               << "/play.raw\"\n format \"raw\"\n hint { show on description \"ZK File Playback\" }\n}\n"
+               << "pcm.zklost {\n type zkvanish\n frames " << lostAfter
+               << "\n hint { show on description \"ZK Vanishing Capture\" }\n}\n"
+               << "pcm.zkxrun {\n type zkvanish\n frames " << lostAfter
+               << "\n xrun 11025\n hint { show on description \"ZK Overrunning Capture\" }\n}\n"
+               << "pcm.default {\n type asym\n capture.pcm \"zkcap\"\n playback.pcm \"zkplay\"\n"
+               << " hint { show on description \"Default Test Device\" }\n}\n";
+        config.close();
+        setenv("ALSA_CONFIG_PATH", (mDir + "/asound.conf").c_str(), 1);
+    }
+    ~AlsaTestDevices() { unsetenv("ALSA_CONFIG_PATH"); }
+
+    // The tone's samples, interleaved.
+    const std::vector<int16_t>& Tone() const { return mTone; }
+    std::string PlayFile() const { return mDir + "/play.raw"; }
+
+private:
+    std::string mDir;
+    std::vector<int16_t> mTone;
+};

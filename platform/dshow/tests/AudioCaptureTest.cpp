@@ -1,0 +1,310 @@
+#include "plat/dshow.h"
+#include "plat/dshow/devices.h"
+#include "plat/streams.h"
+
+#include "AlsaTestDevices.h"
+#include "TempFolder.h"
+#include "TestSink.h"
+#include "CaptureHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AudioCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void**>(&mGraph)),
+                  S_OK);
+        mGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&mControl));
+        mGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&mEvents));
+        mSink = new TestSink(MEDIATYPE_Audio);
+        mSink->AddRef();
+    }
+    void TearDown() override
+    {
+        if (mControl)
+            mControl->Stop();
+        if (mCapture)
+            mCapture->Release();
+        if (mOutput)
+            mOutput->Release();
+        if (mEvents)
+            mEvents->Release();
+        if (mControl)
+            mControl->Release();
+        if (mGraph)
+            mGraph->Release();
+        mSink->Release();
+    }
+    // Binds the device, adds it and the sink, connects them.
+    void Build(const std::string& device, const AM_MEDIA_TYPE* type = nullptr, bool connect = true)
+    {
+        mCapture = BindCapture(device);
+        ASSERT_NE(mCapture, nullptr) << device;
+        ASSERT_EQ(mGraph->AddFilter(mCapture, u"Capture"), S_OK);
+        ASSERT_EQ(mGraph->AddFilter(mSink, u"Sink"), S_OK);
+        mOutput = FindPin(mCapture, u"Capture");
+        ASSERT_NE(mOutput, nullptr);
+        if (connect) {
+            ASSERT_EQ(mGraph->ConnectDirect(mOutput, mSink->InputPin(), type), S_OK);
+        }
+    }
+    // The next event of the code given within the time; false without.
+    bool WaitForEvent(LONG wanted, LONG_PTR* param1 = nullptr)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            LONG code = 0;
+            LONG_PTR p1 = 0, p2 = 0;
+            if (mEvents->GetEvent(&code, &p1, &p2, 100) == S_OK) {
+                mEvents->FreeEventParams(code, p1, p2);
+                if (code == wanted) {
+                    if (param1)
+                        *param1 = p1;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    TempFolder mFolder;
+    AlsaTestDevices mDevices{mFolder};
+    IGraphBuilder* mGraph = nullptr;
+    IMediaControl* mControl = nullptr;
+    IMediaEvent* mEvents = nullptr;
+    TestSink* mSink = nullptr;
+    IBaseFilter* mCapture = nullptr;
+    IPin* mOutput = nullptr;
+};
+
+TEST_F(AudioCaptureTest, TheCategoryListsEveryCapturePcmByItsDescription)
+{
+    std::vector<Device> devices = ListCategory(CLSID_AudioInputDeviceCategory);
+    std::vector<std::string> names;
+    for (const Device& d : devices) {
+        names.push_back(d.friendlyName);
+        // A prefix without a backslash, then "\", then the friendly name.
+        size_t slash = d.displayName.find('\\');
+        ASSERT_NE(slash, std::string::npos) << d.displayName;
+        EXPECT_EQ(d.displayName.substr(slash + 1), d.friendlyName);
+        EXPECT_EQ(d.displayName.find('\\', slash + 1), std::string::npos);
+    }
+    Release(devices);
+    EXPECT_NE(std::find(names.begin(), names.end(), "ZK Tone Capture"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Default Test Device"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "ZK Vanishing Capture"), names.end());
+}
+
+TEST_F(AudioCaptureTest, ADeviceWithoutAMixerHasOneAlwaysEnabledLine)
+{
+    Build("ZK Tone Capture", nullptr, false);
+    IEnumPins* pins = nullptr;
+    ASSERT_EQ(mCapture->EnumPins(&pins), S_OK);
+    std::vector<std::string> inputs;
+    IPin* pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_INFO info;
+        pin->QueryPinInfo(&info);
+        if (info.pFilter)
+            info.pFilter->Release();
+        if (info.dir == PINDIR_INPUT) {
+            inputs.push_back(Narrow(info.achName));
+            IAMAudioInputMixer* mixer = nullptr;
+            ASSERT_EQ(pin->QueryInterface(IID_IAMAudioInputMixer, reinterpret_cast<void**>(&mixer)), S_OK);
+            BOOL enabled = FALSE;
+            EXPECT_EQ(mixer->get_Enable(&enabled), S_OK);
+            EXPECT_TRUE(enabled);
+            EXPECT_EQ(mixer->put_Enable(TRUE), S_OK);
+            EXPECT_EQ(mixer->put_MixLevel(0.5), E_NOTIMPL);
+            EXPECT_EQ(mixer->put_MixLevel(AMF_AUTOMATICGAIN), E_NOTIMPL);
+            mixer->Release();
+        }
+        pin->Release();
+    }
+    pins->Release();
+    EXPECT_EQ(inputs, std::vector<std::string>{"Capture"});
+}
+
+TEST_F(AudioCaptureTest, TheOutputListsTheNativeFormatFirstThenTheUsualOnes)
+{
+    Build("ZK Tone Capture", nullptr, false);
+    IAMStreamConfig* config = nullptr;
+    ASSERT_EQ(mOutput->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)), S_OK);
+    int count = 0, size = 0;
+    ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+    EXPECT_EQ(size, int(sizeof(AUDIO_STREAM_CONFIG_CAPS)));
+    ASSERT_GE(count, 36);
+    bool sawLowest = false;
+    for (int i = 0; i < count; ++i) {
+        AM_MEDIA_TYPE* mt = nullptr;
+        AUDIO_STREAM_CONFIG_CAPS caps;
+        ASSERT_EQ(config->GetStreamCaps(i, &mt, reinterpret_cast<BYTE*>(&caps)), S_OK);
+        WAVEFORMATEX wfx = Wave(mt);
+        if (i == 0) {
+            EXPECT_EQ(wfx.nSamplesPerSec, 44100u);
+            EXPECT_EQ(wfx.nChannels, 2);
+            EXPECT_EQ(wfx.wBitsPerSample, 16);
+        }
+        EXPECT_EQ(caps.MinimumSampleFrequency, wfx.nSamplesPerSec);
+        sawLowest |= wfx.nSamplesPerSec == 8000 && wfx.nChannels == 1 && wfx.wBitsPerSample == 8;
+        DeleteMediaType(mt);
+    }
+    EXPECT_TRUE(sawLowest);
+    AM_MEDIA_TYPE* mt = nullptr;
+    EXPECT_EQ(config->GetStreamCaps(count, &mt, nullptr), E_POINTER);
+
+    // A format set before connecting is the one the pin connects with.
+    CMediaType chosen = PcmType(22050, 1, 16);
+    EXPECT_EQ(config->SetFormat(&chosen), S_OK);
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    EXPECT_EQ(Wave(mt).nSamplesPerSec, 22050u);
+    DeleteMediaType(mt);
+    CMediaType odd = PcmType(22050, 1, 16);
+    reinterpret_cast<WAVEFORMATEX*>(odd.Format())->nAvgBytesPerSec = 1;
+    EXPECT_EQ(config->SetFormat(&odd), VFW_E_INVALIDMEDIATYPE);
+    ASSERT_EQ(mGraph->ConnectDirect(mOutput, mSink->InputPin(), nullptr), S_OK);
+    CMediaType connected = mSink->Connected();
+    EXPECT_EQ(Wave(&connected).nSamplesPerSec, 22050u);
+
+    // Connected and stopped: another format reconnects the pin.
+    CMediaType other = PcmType(48000, 2, 16);
+    EXPECT_EQ(mOutput->QueryAccept(&other), S_OK);
+    EXPECT_EQ(config->SetFormat(&other), S_OK);
+    connected = mSink->Connected();
+    EXPECT_EQ(Wave(&connected).nSamplesPerSec, 48000u);
+    EXPECT_EQ(Wave(&connected).nChannels, 2);
+    config->Release();
+}
+
+TEST_F(AudioCaptureTest, RecordsTheDeviceSamplesStampedFromTheirCount)
+{
+    Build("ZK Tone Capture");
+    ASSERT_EQ(mControl->Run(), S_OK);
+    ASSERT_TRUE(mSink->WaitForBytes(44100 * 4));
+    ASSERT_EQ(mControl->Stop(), S_OK);
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    ASSERT_GE(mSink->bytes.size(), 44100u * 4);
+    EXPECT_EQ(0, memcmp(mSink->bytes.data(), mDevices.Tone().data(), 44100 * 4));
+    ASSERT_FALSE(mSink->samples.empty());
+    EXPECT_TRUE(mSink->samples.front().discontinuity);
+    EXPECT_GE(mSink->samples.front().start, 0);
+    REFERENCE_TIME first = mSink->samples.front().start;
+    long long frames = 0;
+    for (const TestSink::Sample& s : mSink->samples) {
+        ASSERT_TRUE(s.hasTime);
+        EXPECT_EQ(s.start, first + frames * 10000000 / 44100);
+        frames += s.length / 4;
+        EXPECT_EQ(s.stop, first + frames * 10000000 / 44100);
+    }
+    EXPECT_EQ(mSink->endOfStreams, 0);
+}
+
+TEST_F(AudioCaptureTest, BufferNegotiationSetsSampleAndDeviceSizes)
+{
+    Build("ZK Tone Capture", nullptr, false);
+    IAMBufferNegotiation* negotiation = nullptr;
+    ASSERT_EQ(mOutput->QueryInterface(IID_IAMBufferNegotiation, reinterpret_cast<void**>(&negotiation)), S_OK);
+    ALLOCATOR_PROPERTIES props = {3, 4410 * 4, -1, -1};
+    EXPECT_EQ(negotiation->SuggestAllocatorProperties(&props), S_OK);
+    EXPECT_EQ(negotiation->GetAllocatorProperties(&props), VFW_E_NO_ALLOCATOR);
+    ASSERT_EQ(mGraph->ConnectDirect(mOutput, mSink->InputPin(), nullptr), S_OK);
+    ASSERT_EQ(negotiation->GetAllocatorProperties(&props), S_OK);
+    EXPECT_EQ(props.cBuffers, 3);
+    EXPECT_EQ(props.cbBuffer, 4410 * 4);
+    ASSERT_EQ(mControl->Run(), S_OK);
+    ASSERT_TRUE(mSink->WaitForBytes(4410 * 4 * 3));
+    mControl->Stop();
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    EXPECT_EQ(mSink->samples.front().length, 4410 * 4);
+    negotiation->Release();
+}
+
+TEST_F(AudioCaptureTest, ADeviceThatVanishesEndsTheStreamWithAnAbort)
+{
+    Build("ZK Vanishing Capture");
+    ASSERT_EQ(mControl->Run(), S_OK);
+    LONG_PTR hr = 0;
+    ASSERT_TRUE(WaitForEvent(EC_ERRORABORT, &hr));
+    EXPECT_TRUE(FAILED(HRESULT(hr)));
+    ASSERT_TRUE(mSink->WaitForEndOfStream());
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(mControl->Stop(), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    // Everything the device gave before it went is there.
+    EXPECT_EQ(mSink->bytes.size(), 22050u * 4);
+}
+
+TEST_F(AudioCaptureTest, AnOverrunIsRecoveredCountedAndReported)
+{
+    Build("ZK Overrunning Capture", nullptr, false);
+    IAMBufferNegotiation* negotiation = nullptr;
+    ASSERT_EQ(mOutput->QueryInterface(IID_IAMBufferNegotiation, reinterpret_cast<void**>(&negotiation)), S_OK);
+    ALLOCATOR_PROPERTIES props = {4, 441 * 4, -1, -1};
+    negotiation->SuggestAllocatorProperties(&props);
+    negotiation->Release();
+    ASSERT_EQ(mGraph->ConnectDirect(mOutput, mSink->InputPin(), nullptr), S_OK);
+    ASSERT_EQ(mControl->Run(), S_OK);
+    LONG_PTR overruns = 0;
+    ASSERT_TRUE(WaitForEvent(EC_PLAT_CAPTURE_OVERRUN, &overruns));
+    EXPECT_EQ(overruns, 1);
+    // Reading went on after it, up to the device's end.
+    ASSERT_TRUE(mSink->WaitForEndOfStream());
+    mControl->Stop();
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    EXPECT_EQ(mSink->bytes.size(), 22050u * 4);
+    size_t discontinuities = 0, at = 0;
+    for (size_t i = 0; i < mSink->samples.size(); ++i)
+        if (mSink->samples[i].discontinuity) {
+            ++discontinuities;
+            at = i;
+        }
+    EXPECT_EQ(discontinuities, 2u);
+    EXPECT_EQ(at, 11025u / 441);
+}
+
+TEST_F(AudioCaptureTest, AMissingDeviceFailsToStart)
+{
+    Build("ZK Tone Capture");
+    // The configuration no longer has the device.
+    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    EXPECT_TRUE(FAILED(mControl->Run()));
+}
+
+} // namespace
+
+namespace {
+
+// These machines have no camera; the category answers as Windows does for
+// an empty one. The compressor categories stay empty too.
+TEST(VideoCaptureCategory, IsEmptyWithoutACamera)
+{
+    DIR* dev = opendir("/dev");
+    bool camera = false;
+    while (dirent* entry = dev ? readdir(dev) : nullptr)
+        camera |= strncmp(entry->d_name, "video", 5) == 0;
+    if (dev)
+        closedir(dev);
+    if (camera)
+        GTEST_SKIP() << "this machine has a video device";
+    HRESULT hr = E_FAIL;
+    std::vector<Device> devices = ListCategory(CLSID_VideoInputDeviceCategory, &hr);
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_TRUE(devices.empty());
+    devices = ListCategory(CLSID_VideoCompressorCategory, &hr);
+    EXPECT_EQ(hr, S_FALSE);
+    Release(devices);
+}
+
+} // namespace
