@@ -5,9 +5,8 @@
 #include "zkpanels/OutputFormatSelector.h"
 #include "zkpanels/ZelkoraBoosterPack.h"
 
-#include "CodecRules.h"
-
 #include "zkbase/StringBuffer.h"
+#include "zkengine/CodecUtils.h"
 #include "zkmedia/VideoType.h"
 #include "zkwinui/ExpandPanel.h"
 #include "zkwinui/Panel.h"
@@ -118,12 +117,12 @@ void CVideoTypeController::SetVideoType(CVideoType* type)
 
 bool CVideoTypeController::ShowVideoCodecPanel()
 {
-    return mVideoType && !mAudioOnly && ZkPanels::HasVideoCodec(mVideoType->GetSplitterType());
+    return mVideoType && !mAudioOnly && UCodecUtils::HasVideoCodec(mVideoType->GetSplitterType());
 }
 
 bool CVideoTypeController::ShowAudioCodecPanel()
 {
-    return mVideoType && ZkPanels::HasAudioCodec(mVideoType->GetSplitterType(), mAudioOnly);
+    return mVideoType && UCodecUtils::HasAudioCodec(mVideoType->GetSplitterType(), mAudioOnly);
 }
 
 bool CVideoTypeController::ShowWindowsMediaPanel()

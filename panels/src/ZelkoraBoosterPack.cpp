@@ -1,5 +1,6 @@
 #include "zkpanels/ZelkoraBoosterPack.h"
 
+#include "zkengine/DirectShowSystem.h"
 #include "zkwinui/ShellUtils.h"
 #include "zkwinui/WebAddresses.h"
 
@@ -11,17 +12,25 @@ IOutputCapabilities* gCapabilities = nullptr;
 
 bool HasAudioCompressor(ESplitterType type)
 {
-    return gCapabilities && gCapabilities->HasAudioCompressor(type);
+    if (gCapabilities)
+        return gCapabilities->HasAudioCompressor(type);
+    return CDirectShowSystem::sSystem && CDirectShowSystem::sSystem->FindAudioCompressor(type);
 }
 
 bool HasVideoCompressor(ESplitterType type)
 {
-    return gCapabilities && gCapabilities->HasVideoCompressor(type);
+    if (gCapabilities)
+        return gCapabilities->HasVideoCompressor(type);
+    return CDirectShowSystem::sSystem && CDirectShowSystem::sSystem->FindVideoCompressor(type);
 }
 
+// The Windows Media writer is configured by a profile: without any, it
+// cannot write.
 bool HasWindowsMediaWriter()
 {
-    return !gCapabilities || gCapabilities->HasWindowsMediaWriter();
+    if (gCapabilities)
+        return gCapabilities->HasWindowsMediaWriter();
+    return CDirectShowSystem::sSystem && CDirectShowSystem::sSystem->GetProfileCount() > 0;
 }
 
 const char kOggQuestion[] = "\nWould you like to download Ogg Vorbis?";

@@ -17,8 +17,9 @@ public:
 
 class ZKPANELS_API UZelkoraBoosterPack {
 public:
-    // The catalogue's answers; null (the default) means no catalogue, so
-    // no compressor-dependent type counts as installed.
+    // Answers in place of the system catalogue's (tests); null (the
+    // default) asks CDirectShowSystem::sSystem, and without a catalogue
+    // no compressor or profile dependent type counts as installed.
     static void SetCapabilities(IOutputCapabilities* capabilities);
     static IOutputCapabilities* GetCapabilities();
 
