@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libasound2-dev alsa-utils
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev libxext-dev libxfixes-dev xvfb
+  libx11-dev libxext-dev libxfixes-dev xvfb twm
   libswscale-dev libavutil-dev
   sox ffmpeg libpng-dev
   libpixman-1-dev

@@ -71,6 +71,23 @@ bool CHandle::Append(const UCHAR* data, ULONG len)
     return true;
 }
 
+bool CHandle::ReserveMore(ULONG len)
+{
+    const ULONG size = mSize;
+    if (len > 0xFFFFFFFFu - size)
+        return false;
+    if (GetAllocationSize(size + len) <= mCapacity)
+        return true;
+    // The larger of what is needed and half as much again, if that fits.
+    unsigned long long wanted = static_cast<unsigned long long>(size) + (len > size / 2 ? len : size / 2);
+    if (wanted > 0xFFFFFFFFu - 128)
+        wanted = static_cast<unsigned long long>(size) + len;
+    if (!Allocate(static_cast<ULONG>(wanted), true))
+        return false;
+    mSize = size;
+    return true;
+}
+
 bool CHandle::Insert(const UCHAR* data, ULONG len, ULONG pos)
 {
     ULONG old = mSize;

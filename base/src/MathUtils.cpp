@@ -36,14 +36,14 @@ LONGLONG UMathUtils::Round64(double x)
     return RoundTo<LONGLONG>(x);
 }
 
-char* UMathUtils::Format(ULONG bytes)
+char* UMathUtils::Format(ULONGLONG bytes)
 {
     char* text = UStringBuffer::Reserve(32);
     if (bytes > 1048576)
-        std::snprintf(text, 32, "%lu MB", static_cast<unsigned long>(bytes / 1048576));
+        std::snprintf(text, 32, "%llu MB", static_cast<unsigned long long>(bytes / 1048576));
     else if (bytes <= 1024)
-        std::snprintf(text, 32, "%lu Bytes", static_cast<unsigned long>(bytes));
+        std::snprintf(text, 32, "%llu Bytes", static_cast<unsigned long long>(bytes));
     else
-        std::snprintf(text, 32, "%lu KB", static_cast<unsigned long>(bytes / 1024));
+        std::snprintf(text, 32, "%llu KB", static_cast<unsigned long long>(bytes / 1024));
     return text;
 }

@@ -1,6 +1,8 @@
 #include "zkbase/PersistList.h"
 
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -16,10 +18,10 @@ struct SLoadDepth {
 
 } // namespace
 
-CPersistList::CPersistList(bool ownsItems) : mOwnsItems(ownsItems), mItemType(0) {}
+CPersistList::CPersistList(bool ownsItems) : mOwnsItems(ownsItems), mItemType(0), mRemoveHint(-1) {}
 
 CPersistList::CPersistList(const CPersistList& other)
-    : CPersistObject(other), mOwnsItems(true), mItemType(other.mItemType)
+    : CPersistObject(other), mOwnsItems(true), mItemType(other.mItemType), mRemoveHint(-1)
 {
     for (int i = 0; i < other.GetItemCount(); ++i) {
         CPersistObject* item = other.GetAt(i);
@@ -71,18 +73,28 @@ bool CPersistList::IsList()
 void CPersistList::Clean()
 {
     CPersistObject::Clean();
+    // Counted up front, so that each step costs the same however long the
+    // list: how often each item stands in it, and which the list made.
+    std::unordered_map<const void*, int> entries;
+    std::unordered_set<const void*> made;
+    const int total = GetItemCount();
+    entries.reserve(static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i)
+        ++entries[GetAt(i)];
+    for (int i = 0; i < mMade.GetItemCount(); ++i)
+        made.insert(mMade.GetAt(i));
     int count;
     while ((count = GetItemCount()) > 0) {
         CPersistObject* item = GetAt(count - 1);
-        bool made = mMade.GetIndex(item) >= 0;
+        int& left = entries[item];
+        // An item standing once is the last one: Remove takes it from the end.
+        mRemoveHint = left == 1 ? count - 1 : -1;
         Remove(item);
+        mRemoveHint = -1;
         if (GetItemCount() == count)
             mItems.RemoveAt(count - 1); // a Remove that took nothing out
-        if (GetIndex(item) < 0) {
-            mMade.Remove(item);
-            if (mOwnsItems || made)
-                delete item;
-        }
+        if (--left <= 0 && (mOwnsItems || made.count(item) > 0))
+            delete item;
     }
     mMade.RemoveAll();
 }
@@ -111,9 +123,15 @@ void CPersistList::Add(CPersistObject* item)
 
 void CPersistList::Remove(CPersistObject* item)
 {
-    mItems.Remove(item);
-    if (mItems.GetIndex(item) < 0)
-        mMade.Remove(item);
+    if (mRemoveHint >= 0 && GetAt(mRemoveHint) == item) {
+        // Clean, taking an item that stands once from the end; it forgets
+        // the items it made itself afterwards.
+        mItems.RemoveAt(mRemoveHint);
+    } else {
+        mItems.Remove(item);
+        if (mItems.GetIndex(item) < 0)
+            mMade.Remove(item);
+    }
     Notify(kItemRemoved, reinterpret_cast<LPARAM>(item), 0);
 }
 
@@ -125,8 +143,11 @@ void CPersistList::Adopt(CPersistObject* item)
         delete item;
         return;
     }
+    const int count = GetItemCount();
     Add(item);
-    if (GetIndex(item) < 0) {
+    // Added at the end as a rule; look further only when it is not there.
+    const bool added = GetItemCount() > count && GetAt(GetItemCount() - 1) == item;
+    if (!added && GetIndex(item) < 0) {
         mMade.Remove(item);
         delete item;
     }

@@ -88,7 +88,7 @@ void CPersistStorage::Save(const UCHAR* data, ULONG len)
     if (len == 0)
         return;
     ULONG start = mData.GetSize();
-    if (!data || !mData.Append(data, len)) {
+    if (!data || !mData.ReserveMore(len) || !mData.Append(data, len)) {
         mDamaged = true;
         return;
     }

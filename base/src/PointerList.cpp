@@ -34,6 +34,8 @@ int CPointerList::Add(const void* item, int index)
     if (index < 0 || index > count)
         index = count;
     void* value = const_cast<void*>(item);
+    if (!mArray.ReserveMore(sizeof(void*)))
+        return -1;
     if (!mArray.Insert(reinterpret_cast<const UCHAR*>(&value), sizeof(void*),
                        static_cast<ULONG>(index) * sizeof(void*)))
         return -1;

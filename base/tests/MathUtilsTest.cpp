@@ -33,12 +33,14 @@ TEST(MathUtilsTest, RoundSaturatesOutOfRange)
 TEST(MathUtilsTest, FormatSizeBoundaries)
 {
     struct Case {
-        ULONG bytes;
+        ULONGLONG bytes;
         const char* expected;
     } cases[] = {
         {0, "0 Bytes"},          {1024, "1024 Bytes"},    {1025, "1 KB"},
         {2047, "1 KB"},          {1048576, "1024 KB"},    {1048577, "1 MB"},
         {3145727, "2 MB"},       {0xFFFFFFFFu, "4095 MB"},
+        // A long recording's estimated size is not cut to 32 bits.
+        {6350400000ull, "6056 MB"},  {0xFFFFFFFFFFFFFFFFull, "17592186044415 MB"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(UMathUtils::Format(c.bytes), c.expected) << c.bytes;

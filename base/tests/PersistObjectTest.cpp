@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -481,6 +482,51 @@ TEST_F(PersistObjectTest, OwnershipOfItems)
         list = saved;
         EXPECT_EQ(list.GetItemCount(), 3);
     }
+}
+
+// Loading and cleaning cost the same per item for long lists as for short
+// ones: 100 times the items may take a few hundred times as long, not ten
+// thousand times.
+TEST_F(PersistObjectTest, LoadingAndCleaningStayLinearInTheItems)
+{
+    struct SCost {
+        double load;
+        double clean;
+    };
+    auto measure = [](int items) {
+        CPersistList saved(true);
+        for (int i = 0; i < items; ++i)
+            saved.Add(new CTestRecord(i, "", 0));
+        CPersistStorage storage;
+        saved.Save(storage);
+        saved.Clean();
+        CPersistList list(false);
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        list.Load(storage);
+        const auto loaded = Clock::now();
+        EXPECT_EQ(list.GetItemCount(), items);
+        const auto counted = Clock::now();
+        CTestRecord::sDestroyed = 0;
+        list.Clean();
+        const auto cleaned = Clock::now();
+        EXPECT_EQ(list.GetItemCount(), 0);
+        EXPECT_EQ(CTestRecord::sDestroyed, items);
+        return SCost{std::chrono::duration<double>(loaded - start).count(),
+                     std::chrono::duration<double>(cleaned - counted).count()};
+    };
+    // The short list's best of a few runs, so that one slow run cannot
+    // make it look cheap.
+    SCost small{1e9, 1e9};
+    for (int i = 0; i < 5; ++i) {
+        const SCost run = measure(2000);
+        small.load = std::min(small.load, run.load);
+        small.clean = std::min(small.clean, run.clean);
+    }
+    const SCost large = measure(200000);
+    const double floor = 20e-6; // below this a clock reading is noise
+    EXPECT_LT(large.load / std::max(small.load, floor), 1000.0) << large.load << " s vs " << small.load << " s";
+    EXPECT_LT(large.clean / std::max(small.clean, floor), 1000.0) << large.clean << " s vs " << small.clean << " s";
 }
 
 TEST_F(PersistObjectTest, ItemsOfTheWrongClassAreRefused)

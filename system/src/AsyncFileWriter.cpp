@@ -4,8 +4,12 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 
-CFileBuffer::CFileBuffer(const ULONGLONG* position) : mPosition(position), mOffset(0) {}
+CFileBuffer::CFileBuffer(const ULONGLONG* position) : mPosition(position), mOffset(0)
+{
+    std::memset(&mOverlapped, 0, sizeof(mOverlapped));
+}
 
 CFileBuffer::~CFileBuffer() {}
 
@@ -18,10 +22,9 @@ bool CFileBuffer::SetData(const UCHAR* data, ULONG len)
 }
 
 CAsyncFileWriter::CAsyncFileWriter()
-    : mOverwrite(true), mFile(INVALID_HANDLE_VALUE), mPosition(0), mWriteSize(0), mFailed(false)
+    : mOverwrite(true), mFile(INVALID_HANDLE_VALUE), mPosition(0), mFailed(false)
 {
     mPath[0] = '\0';
-    std::memset(&mOverlapped, 0, sizeof(mOverlapped));
 }
 
 CAsyncFileWriter::~CAsyncFileWriter()
@@ -80,25 +83,45 @@ bool CAsyncFileWriter::OpenSelf()
 
 void CAsyncFileWriter::CloseSelf()
 {
-    // The file stays open, and the buffers alive, until no write is pending.
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> held(mLock);
-            if (mInFlight == nullptr)
-                break;
+    // The base waited (bounded) for the writes; one still in flight keeps
+    // the file and both buffers until it ends, so nothing is freed under it.
+    CFileBuffer* pending = nullptr;
+    CDataBuffer* first = nullptr;
+    CDataBuffer* second = nullptr;
+    {
+        std::lock_guard<std::mutex> held(mLock);
+        if (mInFlight != nullptr) {
+            pending = static_cast<CFileBuffer*>(mInFlight);
+            first = mFirstBuffer;
+            second = mSecondBuffer;
+            mFirstBuffer = nullptr;
+            mSecondBuffer = nullptr;
+            mInFlight = nullptr;
         }
-        ::SleepEx(20, TRUE);
     }
-    if (mFile != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(mFile);
-        mFile = INVALID_HANDLE_VALUE;
+    HANDLE file = mFile;
+    mFile = INVALID_HANDLE_VALUE;
+    if (pending != nullptr) {
+        mFailed = true;
+        std::thread([file, pending, first, second]() {
+            DWORD written = 0;
+            ::GetOverlappedResult(file, pending->GetOverlapped(), &written, TRUE);
+            ::CloseHandle(file);
+            delete first;
+            delete second;
+        }).detach();
+        return;
     }
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
 }
 
 bool CAsyncFileWriter::WriteData(const UCHAR* data, ULONG len)
 {
-    // Collect the writes that finished meanwhile.
+    // Collect the write that finished meanwhile, and run this thread's
+    // completion routines (they do nothing) so that none piles up.
     ::SleepEx(0, TRUE);
+    CollectWrite(0);
     const bool ok = CBufferController::WriteData(data, len);
     mPosition += len;
     return ok && !mFailed;
@@ -106,7 +129,36 @@ bool CAsyncFileWriter::WriteData(const UCHAR* data, ULONG len)
 
 void CAsyncFileWriter::WaitForSink()
 {
-    ::SleepEx(20, TRUE);
+    if (!CollectWrite(20))
+        return;
+    ::SleepEx(0, TRUE);
+}
+
+bool CAsyncFileWriter::CollectWrite(DWORD waitMs)
+{
+    CFileBuffer* buffer;
+    {
+        std::lock_guard<std::mutex> held(mLock);
+        buffer = static_cast<CFileBuffer*>(mInFlight);
+    }
+    if (buffer == nullptr)
+        return true;
+    DWORD written = 0;
+    if (!::GetOverlappedResultEx(mFile, buffer->GetOverlapped(), &written, waitMs, FALSE)) {
+        const DWORD error = ::GetLastError();
+        if (error == WAIT_TIMEOUT || error == ERROR_IO_INCOMPLETE)
+            return false;
+    }
+    std::lock_guard<std::mutex> held(mLock);
+    // Another thread may have collected it first.
+    if (mInFlight != buffer || !HasOverlappedIoCompleted(buffer->GetOverlapped()))
+        return mInFlight == nullptr;
+    DWORD done = 0;
+    if (!::GetOverlappedResult(mFile, buffer->GetOverlapped(), &done, FALSE) || done != buffer->GetBufferSize())
+        mFailed = true;
+    mInFlight = nullptr;
+    EndWrite(buffer);
+    return mInFlight == nullptr;
 }
 
 bool CAsyncFileWriter::ReallyWriteData(CDataBuffer* buffer)
@@ -117,23 +169,19 @@ bool CAsyncFileWriter::ReallyWriteData(CDataBuffer* buffer)
     }
     CFileBuffer* fileBuffer = static_cast<CFileBuffer*>(buffer);
     const ULONGLONG offset = fileBuffer->GetOffset();
-    std::memset(&mOverlapped, 0, sizeof(mOverlapped));
-    mOverlapped.Offset = static_cast<DWORD>(offset);
-    mOverlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    // The completion routine finds the writer through the event field.
-    mOverlapped.hEvent = this;
-    mWriteSize = buffer->GetBufferSize();
-    if (!::WriteFileEx(mFile, buffer->GetBuffer(), mWriteSize, &mOverlapped, &CAsyncFileWriter::WriteDone)) {
+    OVERLAPPED* overlapped = fileBuffer->GetOverlapped();
+    std::memset(overlapped, 0, sizeof(*overlapped));
+    overlapped->Offset = static_cast<DWORD>(offset);
+    overlapped->OffsetHigh = static_cast<DWORD>(offset >> 32);
+    if (!::WriteFileEx(mFile, buffer->GetBuffer(), buffer->GetBufferSize(), overlapped, &CAsyncFileWriter::WriteDone)) {
         mFailed = true;
         return false;
     }
     return CBufferController::ReallyWriteData(buffer);
 }
 
-void CAsyncFileWriter::WriteDone(DWORD error, DWORD written, LPOVERLAPPED overlapped)
+void CAsyncFileWriter::WriteDone(DWORD, DWORD, LPOVERLAPPED)
 {
-    CAsyncFileWriter* writer = static_cast<CAsyncFileWriter*>(overlapped->hEvent);
-    if (error != 0 || written != writer->mWriteSize)
-        writer->mFailed = true;
-    writer->ReachEnd();
+    // The writer reads each write's result from its record; the routine may
+    // run after the writer is gone, so it touches nothing.
 }

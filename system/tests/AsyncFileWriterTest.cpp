@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,7 +34,22 @@ bool Write(CAsyncFileWriter& writer, const std::string& bytes)
 class CTestFileWriter : public CAsyncFileWriter {
 public:
     ULONGLONG Position() const { return mPosition; }
+    void SetCloseWaitLimit(ULONG ms) { mCloseWaitLimit = ms; }
 };
+
+// Runs call on a thread of its own; false when it has not returned within
+// the limit (the thread and what it holds are then left behind on purpose,
+// a hung close cannot be undone).
+bool ReturnsWithin(std::function<void()> call, std::chrono::seconds limit)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([call, done]() {
+        call();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(limit) == std::future_status::ready;
+}
 
 TEST(AsyncFileWriterTest, OverwriteLeavesExactlyTheBytesWritten)
 {
@@ -149,6 +170,92 @@ TEST(AsyncFileWriterTest, FailedWritesAreReportedAndCloseDoesNotHang)
     EXPECT_TRUE(reported);
     writer.Close();
     EXPECT_FALSE(writer.IsOpen());
+}
+
+TEST(AsyncFileWriterTest, AnotherThreadClosesWhatTheStreamingThreadWrote)
+{
+    TempFolder folder;
+    const std::string path = folder / "take.bin";
+    // Left to leak when Close hangs: deleting it would hang too.
+    auto* writer = new CTestFileWriter;
+    writer->SetFilePath(path.c_str(), true);
+    ASSERT_TRUE(writer->Create());
+    ASSERT_TRUE(writer->Open());
+    std::string expected;
+    for (int i = 0; i < 6; ++i)
+        expected += Block(40000 + i * 7, static_cast<char>('a' + i));
+    std::thread streaming([writer, &expected]() {
+        size_t at = 0;
+        for (int i = 0; i < 6; ++i) {
+            const size_t size = 40000 + i * 7;
+            EXPECT_TRUE(Write(*writer, expected.substr(at, size)));
+            at += size;
+        }
+    });
+    streaming.join();
+    ASSERT_TRUE(ReturnsWithin([writer]() { writer->Close(); }, std::chrono::seconds(10)))
+        << "Close hung waiting for completions of another thread";
+    EXPECT_FALSE(writer->WriteFailed());
+    EXPECT_EQ(folder.Read("take.bin"), expected);
+    // The destructor, on yet another thread, returns too.
+    writer->SetFilePath(path.c_str(), false);
+    ASSERT_TRUE(writer->Open());
+    EXPECT_TRUE(Write(*writer, Block(10, 'z')));
+    ASSERT_TRUE(ReturnsWithin([writer]() { delete writer; }, std::chrono::seconds(10)));
+    EXPECT_EQ(folder.Read("take.bin"), expected + Block(10, 'z'));
+}
+
+TEST(AsyncFileWriterTest, CloseGivesUpOnAStuckWriteReportsItAndFreesNothingUnderIt)
+{
+    TempFolder folder;
+    // A write into a full pipe holds up the writes queued behind it.
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    HANDLE pipe = ::CreateFileA(fifo.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::string stuffing(1 << 20, 's');
+    OVERLAPPED stuck = {};
+    stuck.Offset = 0xFFFFFFFFu; // at the pipe's position
+    stuck.OffsetHigh = 0xFFFFFFFFu;
+    ASSERT_TRUE(::WriteFileEx(pipe, stuffing.data(), static_cast<DWORD>(stuffing.size()), &stuck,
+                              [](DWORD, DWORD, LPOVERLAPPED) {}));
+
+    auto* writer = new CTestFileWriter;
+    writer->SetCloseWaitLimit(200);
+    writer->SetFilePath((folder / "out.bin").c_str(), true);
+    ASSERT_TRUE(writer->Create());
+    ASSERT_TRUE(writer->Open());
+    const std::string block = Block(5000, 'b');
+    EXPECT_TRUE(Write(*writer, block));
+    EXPECT_TRUE(ReturnsWithin([writer]() { writer->Close(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(writer->WriteFailed());
+    EXPECT_FALSE(writer->IsOpen());
+    EXPECT_TRUE(ReturnsWithin([writer]() { delete writer; }, std::chrono::seconds(10)));
+
+    // Once the pipe drains, the stuck write still lands whole.
+    size_t drained = 0;
+    char chunk[65536];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (drained < stuffing.size() && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t n = ::read(reader, chunk, sizeof(chunk));
+        if (n > 0)
+            drained += static_cast<size_t>(n);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(drained, stuffing.size());
+    DWORD written = 0;
+    EXPECT_TRUE(::GetOverlappedResult(pipe, &stuck, &written, TRUE));
+    ::CloseHandle(pipe);
+    ::close(reader);
+    std::string back;
+    while (back != block && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        back = folder.Read("out.bin");
+    }
+    EXPECT_EQ(back, block);
 }
 
 } // namespace

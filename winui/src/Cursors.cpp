@@ -45,7 +45,8 @@ LRESULT WaitProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL HoldWindow(HWND hwnd, LPARAM)
 {
     auto original = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
-    if (!original || original == &WaitProc)
+    // A window still chained to us from an earlier wait is held already.
+    if (!original || original == &WaitProc || OriginalProc(hwnd))
         return TRUE;
     tWait.windows.emplace_back(hwnd, original);
     ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WaitProc));
@@ -60,12 +61,20 @@ void BeginWait()
 
 void EndWait()
 {
-    // A window subclassed again since keeps its chain: only ours is undone.
-    for (const auto& entry : tWait.windows)
-        if (::IsWindow(entry.first) &&
-            reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(entry.first, GWLP_WNDPROC)) == &WaitProc)
-            ::SetWindowLongPtrA(entry.first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry.second));
-    tWait.windows.clear();
+    // Only a window whose procedure is still ours is handed back. One that
+    // was subclassed again meanwhile chains to us: its entry stays, so we
+    // keep passing its messages on to its own procedure.
+    auto& windows = tWait.windows;
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (!::IsWindow(it->first)) {
+            it = windows.erase(it);
+        } else if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(it->first, GWLP_WNDPROC)) == &WaitProc) {
+            ::SetWindowLongPtrA(it->first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second));
+            it = windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 } // namespace

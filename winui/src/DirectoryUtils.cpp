@@ -7,7 +7,6 @@
 namespace {
 
 constexpr DWORD kModuleNameSize = 1024;
-constexpr DWORD kCurrentDirectorySize = 260;
 
 std::string WithoutTrailingSlash(std::string path)
 {
@@ -38,15 +37,11 @@ CString UDirectoryUtils::GetAppSubDirectory(const char* name)
 
 bool UDirectoryUtils::Exist(const char* path)
 {
+    // Asks about the path without entering it: the current folder never moves.
     if (!path || !*path)
         return false;
-    char current[kCurrentDirectorySize] = {};
-    const DWORD length = GetCurrentDirectory(kCurrentDirectorySize, current);
-    const bool haveCurrent = length > 0 && length < kCurrentDirectorySize;
-    const bool exists = SetCurrentDirectory(path) != FALSE;
-    if (haveCurrent)
-        SetCurrentDirectory(current);
-    return exists;
+    const DWORD attributes = GetFileAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool UDirectoryUtils::CreateDirectoryA(const char* path)

@@ -17,7 +17,7 @@ void CEntryCombo::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
     CComboBox::OnKeyUp(nChar, nRepCnt, nFlags);
     if (nChar != VK_RETURN)
         return;
-    Broadcast(CEntryField::kEntryCommitted, this, nullptr);
+    Broadcast(CEntryField::kEntryCommitted, static_cast<CBroadcaster*>(this), nullptr);
     if (::IsWindow(m_hWnd))
         SetFocus();
 }

@@ -174,7 +174,8 @@ bool UPersistUtils::Save(const char* path, CPersistObject& object)
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    const bool written = WriteWhole(file, data, size);
+    // On the disk before the rename, so that the new name never shows an empty file.
+    const bool written = WriteWhole(file, data, size) && FlushFileBuffers(file) != FALSE;
     const bool closed = CloseHandle(file) != FALSE;
     if (!written || !closed || !MoveFileEx(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFile(temporary.c_str());

@@ -236,4 +236,65 @@ TEST_F(CursorScopeTest, TheWaitCursorStaysWhileMessagesArePumped)
     ::DestroyWindow(button);
 }
 
+constexpr UINT kAsk = WM_USER + 7;
+WNDPROC gClassProc = nullptr;
+WNDPROC gChained = nullptr;
+int gLaterCalls = 0;
+
+// The window's own procedure: the only one that answers kAsk.
+LRESULT OwnProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kAsk)
+        return 42;
+    return ::CallWindowProcA(gClassProc, hwnd, message, wParam, lParam);
+}
+
+LRESULT LaterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kAsk)
+        ++gLaterCalls;
+    return ::CallWindowProcA(gChained, hwnd, message, wParam, lParam);
+}
+
+WNDPROC ProcOf(HWND hwnd)
+{
+    return reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+}
+
+WNDPROC Hook(HWND hwnd, WNDPROC proc)
+{
+    return reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
+TEST_F(CursorScopeTest, AWindowSubclassedDuringTheWaitKeepsItsWholeChain)
+{
+    gClassProc = Hook(*mTop, &OwnProc);
+    {
+        StWaitCursor wait;
+        // Someone subclasses the window while the wait has it.
+        gChained = Hook(*mTop, &LaterProc);
+    }
+    gLaterCalls = 0;
+    // Their procedure stays, and still reaches the window's own.
+    EXPECT_EQ(ProcOf(*mTop), &LaterProc);
+    EXPECT_EQ(::SendMessageA(*mTop, kAsk, 0, 0), 42);
+    EXPECT_EQ(gLaterCalls, 1);
+
+    // A second wait and its end leave the chain working too.
+    {
+        StWaitCursor again;
+        EXPECT_EQ(::SendMessageA(*mTop, kAsk, 0, 0), 42);
+    }
+    EXPECT_EQ(::SendMessageA(*mTop, kAsk, 0, 0), 42);
+    EXPECT_EQ(gLaterCalls, 3);
+    // They unhook; the window ends with its own procedure once no wait holds it.
+    Hook(*mTop, gChained);
+    {
+        StWaitCursor last;
+    }
+    EXPECT_EQ(ProcOf(*mTop), &OwnProc);
+    EXPECT_EQ(::SendMessageA(*mTop, kAsk, 0, 0), 42);
+    Hook(*mTop, gClassProc);
+}
+
 } // namespace

@@ -32,6 +32,27 @@ TEST(DirectoryUtilsTest, ExistTellsFoldersAndKeepsTheCurrentDirectory)
     EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
+TEST(DirectoryUtilsTest, ExistKeepsACurrentDirectoryOfAnyLength)
+{
+    TempFolder folder;
+    // A current folder whose path is longer than 260 bytes.
+    std::filesystem::path deep = folder.Path();
+    while (deep.string().size() < 400)
+        deep /= std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    deep = std::filesystem::canonical(deep);
+    std::filesystem::create_directories(folder.File("other"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(deep);
+    const bool exists = UDirectoryUtils::Exist(folder.File("other").c_str());
+    const bool missing = UDirectoryUtils::Exist(folder.File("none").c_str());
+    const std::filesystem::path after = std::filesystem::current_path();
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(exists);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(after, deep);
+}
+
 TEST(DirectoryUtilsTest, EstablishPathCreatesTheMissingFoldersParentsFirst)
 {
     TempFolder folder;

@@ -115,7 +115,7 @@ TEST_F(EntryFieldTest, ComboLeavingNamesItsBroadcasterPart)
     EXPECT_EQ(0, recorder.GetBroadcasterCount());
 }
 
-TEST_F(EntryFieldTest, DropDownListCommitsItselfOnEnter)
+TEST_F(EntryFieldTest, DropDownListCommitsOnEnterAndLeavingWithOneSender)
 {
     CEntryCombo combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 150, 120), mTop, 61));
@@ -126,7 +126,7 @@ TEST_F(EntryFieldTest, DropDownListCommitsItselfOnEnter)
     combo.SetFocus();
     Press(VK_RETURN);
     ASSERT_EQ(1u, recorder.senders.size());
-    EXPECT_EQ(static_cast<const void*>(&combo), recorder.senders[0]);
+    EXPECT_EQ(static_cast<const void*>(static_cast<CBroadcaster*>(&combo)), recorder.senders[0]);
     EXPECT_EQ(combo.m_hWnd, ::GetFocus());
     mOther->SetFocus();
     ASSERT_EQ(2u, recorder.senders.size());

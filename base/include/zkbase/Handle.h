@@ -21,6 +21,10 @@ public:
     static ULONG GetAllocationSize(ULONG n);
     bool Append(const UCHAR* data, ULONG len);
     bool Insert(const UCHAR* data, ULONG len, ULONG pos);
+    // Before `len` more bytes go in: when they would not fit, grows the
+    // capacity by half at least (content and size kept), so that a block
+    // built up piece by piece costs linear time. False when memory runs out.
+    bool ReserveMore(ULONG len);
 
     ULONG GetSize() const { return mSize; }
     ULONG GetCapacity() const { return mCapacity; }

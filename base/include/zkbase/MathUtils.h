@@ -11,5 +11,5 @@ public:
 
     // A size text in a scratch piece of 32 bytes: "%d Bytes" up to 1024
     // bytes, "%d KB" (truncated) up to 1048576, "%d MB" (truncated) above.
-    static char* Format(ULONG bytes);
+    static char* Format(ULONGLONG bytes);
 };

@@ -65,4 +65,6 @@ private:
     // Items the list made itself and deletes on Clean even when not owning.
     CPointerList mMade;
     LONG mItemType;
+    // While Clean runs: where Remove finds the item it is given, or -1.
+    int mRemoveHint;
 };

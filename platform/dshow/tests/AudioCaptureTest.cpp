@@ -134,6 +134,14 @@ TEST_F(AudioCaptureTest, ADeviceWithoutAMixerHasOneAlwaysEnabledLine)
     }
     pins->Release();
     EXPECT_EQ(inputs, std::vector<std::string>{"Capture"});
+    // The device is bound once: its line pins are not replaced under a caller.
+    IPersistPropertyBag* persist = nullptr;
+    ASSERT_EQ(mCapture->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist)), S_OK);
+    IPropertyBag* bag = nullptr;
+    ASSERT_EQ(PlatCreatePropertyBag(&bag), S_OK);
+    EXPECT_EQ(persist->Load(bag, nullptr), VFW_E_WRONG_STATE);
+    bag->Release();
+    persist->Release();
 }
 
 TEST_F(AudioCaptureTest, TheOutputListsTheNativeFormatFirstThenTheUsualOnes)

@@ -4,6 +4,7 @@
 #include "AlsaTestDevices.h"
 #include "CaptureHelpers.h"
 #include "TempFolder.h"
+#include "TestFrameSource.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,9 @@ TEST_F(AviMuxTest, WritesAnAudioAviWithItsIndexes)
     ASSERT_NE(at, std::string::npos) << stat;
     EXPECT_NEAR(std::atof(stat.c_str() + at + 18), 440, 10) << stat;
     std::string duration = Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + mPath + "'");
-    EXPECT_NEAR(std::atof(duration.c_str()), double(back.size()) / 176400, 0.05) << duration;
+    // ffprobe estimates a little over on long files.
+    double seconds = double(back.size()) / 176400;
+    EXPECT_NEAR(std::atof(duration.c_str()), seconds, 0.05 + seconds * 0.005) << duration;
     EXPECT_EQ(position, LONGLONG(back.size()) * 10000000 / 176400);
 
     std::string file = mFolder.Read("rec.avi");
@@ -187,6 +190,42 @@ TEST_F(AviMuxTest, BeyondOneGibibyteTheFileGoesOnInOpenDmlRiffs)
     EXPECT_EQ(std::string(head + 8, 4), "AVIX");
     std::error_code error;
     std::filesystem::remove(mPath, error);
+}
+
+TEST_F(AviMuxTest, WritesVideoBesideTheSound)
+{
+    // A 4 x 2 RGB32 picture, ten frames of 40 ms, with the sound.
+    FrameSource* video = new FrameSource(VideoType(MEDIASUBTYPE_RGB32, 32, 0, 4, 2, 32));
+    video->AddRef();
+    mGraph->AddFilter(video, u"Video");
+    Connect();
+    IPin* second = FindPin(mMux, u"Input 02");
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(mGraph->ConnectDirect(video->OutputPin(), second, nullptr), S_OK);
+    second->Release();
+    ASSERT_EQ(mControl->Run(), S_OK);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(video->Send(std::vector<BYTE>(32, BYTE(20 * i))), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(mControl->Stop(), S_OK);
+    mGraph->RemoveFilter(video);
+    video->Release();
+
+    std::string probe = Shell("ffprobe -v error -count_frames -show_entries "
+                              "stream=codec_type,codec_name,width,height,nb_read_frames -of default=nw=1 '" +
+                              mPath + "'");
+    EXPECT_NE(probe.find("codec_type=audio"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("codec_type=video"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("codec_name=rawvideo"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=4"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=2"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=10"), std::string::npos) << probe;
+    // The last frame's pixels come back.
+    std::string raw = mFolder.File("frames.raw");
+    Shell("ffmpeg -v error -i '" + mPath + "' -map 0:v -f rawvideo -pix_fmt bgra '" + raw + "'");
+    std::string frames = mFolder.Read("frames.raw");
+    ASSERT_EQ(frames.size(), 320u);
+    EXPECT_EQ(frames.substr(288), std::string(32, char(180)));
 }
 
 } // namespace

@@ -413,10 +413,17 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
       RECT box{r.left, r.top + (h - size) / 2, r.left + size, r.top + (h - size) / 2 + size};
       COLORREF face = GetSysColor((pushed || inactive) ? COLOR_BTNFACE : COLOR_WINDOW);
       if (kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
-        PaintRegion(dc, RegionData::Ellipse(box.left, box.top, box.right, box.bottom),
-                    SolidPattern(FromColorRef(GetSysColor(COLOR_BTNSHADOW))), 0xF0);
-        PaintRegion(dc, RegionData::Ellipse(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1),
-                    SolidPattern(FromColorRef(GetSysColor(COLOR_3DDKSHADOW))), 0xF0);
+        // The sunken ring: each of its two rings dark on the upper-left
+        // half and light on the lower-right one.
+        POINT half[] = {{box.left, box.top}, {box.right, box.top}, {box.left, box.bottom}};
+        RegionData upperLeft = RegionData::Polygon(half, 3, ALTERNATE);
+        auto ring = [&](LONG inset, COLORREF dark, COLORREF light) {
+          RegionData e = RegionData::Ellipse(box.left + inset, box.top + inset, box.right - inset, box.bottom - inset);
+          PaintRegion(dc, e, SolidPattern(FromColorRef(light)), 0xF0);
+          PaintRegion(dc, RegionData::Combine(e, upperLeft, RGN_AND), SolidPattern(FromColorRef(dark)), 0xF0);
+        };
+        ring(0, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        ring(1, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
         PaintRegion(dc, RegionData::Ellipse(box.left + 2, box.top + 2, box.right - 2, box.bottom - 2),
                     SolidPattern(FromColorRef(face)), 0xF0);
         if (state & DFCS_CHECKED) {
@@ -432,14 +439,15 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
       RECT in{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
       Edge(dc, in, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
       RECT well{in.left + 1, in.top + 1, in.right - 1, in.bottom - 1};
-      FillSolid(dc, well, face);
+      // Indeterminate: a grey mark on a well of the face colour.
+      const bool indeterminate = (state & DFCS_BUTTON3STATE) != 0;
+      FillSolid(dc, well, indeterminate ? GetSysColor(COLOR_BTNFACE) : face);
       if (state & (DFCS_CHECKED | DFCS_BUTTON3STATE)) {
         // A check mark: a short stroke down and a long stroke up, 3 pixels thick.
         LONG x0 = well.left + 2, y0 = well.top + (well.bottom - well.top) / 2 - 1;
         for (LONG i = 0; i < 7 && x0 + i < well.right - 1; ++i) {
           LONG y = i < 3 ? y0 + i : y0 + 2 - (i - 2);
-          FillSolid(dc, RECT{x0 + i, y, x0 + i + 1, y + 3},
-                    (state & DFCS_BUTTON3STATE) && !(state & DFCS_CHECKED) ? GetSysColor(COLOR_GRAYTEXT) : glyph);
+          FillSolid(dc, RECT{x0 + i, y, x0 + i + 1, y + 3}, indeterminate ? GetSysColor(COLOR_BTNSHADOW) : glyph);
         }
       }
       return TRUE;
@@ -447,20 +455,61 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
     case DFC_CAPTION: {
       raisedBox(&lr);
       UINT kind = state & 0xFF;
-      if (kind == DFCS_CAPTIONCLOSE) {
-        for (LONG i = -s; i < s; ++i) {
-          FillSolid(dc, RECT{cx + i, cy + i, cx + i + 2, cy + i + 1}, glyph);
-          FillSolid(dc, RECT{cx - i - 2, cy + i, cx - i, cy + i + 1}, glyph);
+      // Glyphs are drawn in the glyph colour, or embossed when inactive.
+      const LONG off = pushed ? 1 : 0;
+      auto glyphs = [&](auto&& draw) {
+        if (inactive) {
+          draw(1, GetSysColor(COLOR_BTNHIGHLIGHT));
+          draw(0, GetSysColor(COLOR_BTNSHADOW));
+        } else {
+          draw(0, glyph);
         }
+      };
+      // The buttons' face inside their 2-pixel edges.
+      const LONG fw = w - 4, fh = h - 4;
+      if (kind == DFCS_CAPTIONCLOSE) {
+        // Two strokes two pixels wide, mirror images of each other.
+        LONG n = std::max<LONG>(3, std::min(fh - 1, fw - 2));
+        n = std::min<LONG>(n, 8);
+        LONG x0 = r.left + 2 + (fw - (n + 1)) / 2 + off, y0 = r.top + 2 + (fh - n) / 2 + off;
+        glyphs([&](LONG d, COLORREF c) {
+          for (LONG k = 0; k < n; ++k) {
+            FillSolid(dc, RECT{x0 + d + k, y0 + d + k, x0 + d + k + 2, y0 + d + k + 1}, c);
+            FillSolid(dc, RECT{x0 + d + n - 1 - k, y0 + d + k, x0 + d + n + 1 - k, y0 + d + k + 1}, c);
+          }
+        });
       } else if (kind == DFCS_CAPTIONMIN) {
-        FillSolid(dc, RECT{cx - s, cy + s - 2, cx + s, cy + s}, glyph);
-      } else if (kind == DFCS_CAPTIONMAX || kind == DFCS_CAPTIONRESTORE) {
-        RECT b{cx - s, cy - s, cx + s, cy + s};
-        Edge(dc, b, glyph, glyph);
-        FillSolid(dc, RECT{b.left, b.top, b.right, b.top + 2}, glyph);
+        LONG bw = std::max<LONG>(3, fw / 2), x0 = r.left + 2 + (fw - bw) / 2 + off - 1;
+        LONG y0 = r.top + 2 + fh - 3 + off;
+        glyphs([&](LONG d, COLORREF c) { FillSolid(dc, RECT{x0 + d, y0 + d, x0 + d + bw, y0 + d + 2}, c); });
+      } else if (kind == DFCS_CAPTIONMAX) {
+        // A window: a box with a thick top.
+        LONG b = std::max<LONG>(4, std::min(fw, fh) - 1);
+        LONG x0 = r.left + 2 + (fw - b) / 2 + off, y0 = r.top + 2 + (fh - b) / 2 + off;
+        glyphs([&](LONG d, COLORREF c) {
+          RECT box{x0 + d, y0 + d, x0 + d + b, y0 + d + b};
+          Edge(dc, box, c, c);
+          FillSolid(dc, RECT{box.left, box.top, box.right, box.top + 2}, c);
+        });
+      } else if (kind == DFCS_CAPTIONRESTORE) {
+        // Two windows, the front one lower left of the back one.
+        LONG b = std::max<LONG>(4, std::min(fw, fh) - 1);
+        LONG small = std::max<LONG>(3, b - 3);
+        LONG x0 = r.left + 2 + (fw - b) / 2 + off, y0 = r.top + 2 + (fh - b) / 2 + off;
+        glyphs([&](LONG d, COLORREF c) {
+          RECT back{x0 + d + b - small, y0 + d, x0 + d + b, y0 + d + small};
+          RECT front{x0 + d, y0 + d + b - small, x0 + d + small, y0 + d + b};
+          Edge(dc, back, c, c);
+          FillSolid(dc, RECT{back.left, back.top, back.right, back.top + 2}, c);
+          FillSolid(dc, front, GetSysColor(COLOR_BTNFACE));
+          Edge(dc, front, c, c);
+          FillSolid(dc, RECT{front.left, front.top, front.right, front.top + 2}, c);
+        });
       } else {
-        FillSolid(dc, RECT{cx - 1, cy + s - 2, cx + 1, cy + s}, glyph);
-        FillSolid(dc, RECT{cx - 1, cy - s, cx + 1, cy}, glyph);
+        glyphs([&](LONG d, COLORREF c) {
+          FillSolid(dc, RECT{cx - 1 + d, cy + s - 2 + d, cx + 1 + d, cy + s + d}, c);
+          FillSolid(dc, RECT{cx - 1 + d, cy - s + d, cx + 1 + d, cy + d}, c);
+        });
       }
       return TRUE;
     }
@@ -478,14 +527,30 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
         return TRUE;
       }
       raisedBox(&lr);
-      std::vector<POINT> tri;
-      switch (kind) {
-        case DFCS_SCROLLUP: tri = {{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2 - 1}}; break;
-        case DFCS_SCROLLLEFT: tri = {{cx + s / 2, cy - s}, {cx + s / 2, cy + s}, {cx - s / 2 - 1, cy}}; break;
-        case DFCS_SCROLLRIGHT: tri = {{cx - s / 2, cy - s}, {cx - s / 2, cy + s}, {cx + s / 2 + 1, cy}}; break;
-        default: tri = {{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2 + 1}}; break;
+      // A solid triangle with a one-pixel apex: rows of 1, 3, 5... pixels.
+      // Inactive arrows are embossed.
+      const LONG m = std::min(w, h);
+      const LONG half = std::max<LONG>(1, std::min<LONG>(m <= 12 ? 2 : (m - 3) / 4, 6));
+      const LONG depth = half + 1;
+      const bool across = kind == DFCS_SCROLLLEFT || kind == DFCS_SCROLLRIGHT;
+      const bool back = kind == DFCS_SCROLLUP || kind == DFCS_SCROLLLEFT;
+      const LONG ox = r.left + (w - (across ? depth : 2 * half + 1)) / 2 + (pushed ? 1 : 0);
+      const LONG oy = r.top + (h - (across ? 2 * half + 1 : depth)) / 2 + (pushed ? 1 : 0);
+      auto arrow = [&](LONG d, COLORREF c) {
+        for (LONG i = 0; i < depth; ++i) {
+          LONG k = back ? i : depth - 1 - i; // half-width of this row
+          if (across)
+            FillSolid(dc, RECT{ox + d + i, oy + d + half - k, ox + d + i + 1, oy + d + half + k + 1}, c);
+          else
+            FillSolid(dc, RECT{ox + d + half - k, oy + d + i, ox + d + half + k + 1, oy + d + i + 1}, c);
+        }
+      };
+      if (inactive) {
+        arrow(1, GetSysColor(COLOR_BTNHIGHLIGHT));
+        arrow(0, GetSysColor(COLOR_BTNSHADOW));
+      } else {
+        arrow(0, glyph);
       }
-      FillPolygonSurf(dc, tri, glyph);
       return TRUE;
     }
     case DFC_MENU:

@@ -3,10 +3,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,9 +276,64 @@ bool EqualNoCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
-bool WriteFileAtomically(const std::string& givenPath, const std::string& data, mode_t mode)
+namespace {
+
+bool Older(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Removes the regular files of `folder` named `prefix`... last changed
+// before `before`.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix, const struct timespec& before)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int fd = dirfd(dir);
+    while (struct dirent* entry = readdir(dir)) {
+        // Only names this writer makes: the prefix, then digits, hex and '-'.
+        if (strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0 ||
+            entry->d_name[prefix.size()] == '\0' ||
+            strspn(entry->d_name + prefix.size(), "0123456789abcdef-") != strlen(entry->d_name + prefix.size()))
+            continue;
+        struct stat st;
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            Older(st.st_mtim, before))
+            unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// Creates a temporary file `prefix` + a name no other file has.
+int CreateUnique(const std::string& prefix, mode_t mode, std::string& temp)
 {
     static std::atomic<unsigned> counter{0};
+    const std::string stem = prefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    temp = stem;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+        // Taken (a leftover of an earlier process with our id): a random name.
+        unsigned char bytes[6];
+        if (getrandom(bytes, sizeof(bytes), 0) != static_cast<ssize_t>(sizeof(bytes)))
+            return -1;
+        char hex[2 * sizeof(bytes) + 1];
+        for (size_t k = 0; k < sizeof(bytes); ++k)
+            snprintf(hex + 2 * k, 3, "%02x", bytes[k]);
+        temp = stem + "-" + hex;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& givenPath, const std::string& data, mode_t mode)
+{
+    struct timespec started;
+    clock_gettime(CLOCK_REALTIME, &started);
     std::string path = givenPath;
     struct stat st;
     bool existed = lstat(path.c_str(), &st) == 0;
@@ -285,8 +344,12 @@ bool WriteFileAtomically(const std::string& givenPath, const std::string& data, 
             path = target;
         existed = stat(path.c_str(), &st) == 0;
     }
-    std::string temp = path + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".~";
+    RemoveLeftovers(folder, prefix, started);
+    std::string temp;
+    int fd = CreateUnique(path + ".~", mode, temp);
     if (fd < 0)
         return false;
     if (existed)
@@ -318,6 +381,12 @@ bool WriteFileAtomically(const std::string& givenPath, const std::string& data, 
         unlink(temp.c_str());
         errno = saved;
         return false;
+    }
+    // The rename itself lives in the folder.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
     return true;
 }

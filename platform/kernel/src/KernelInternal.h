@@ -87,8 +87,12 @@ FILETIME ToFileTime(ULONGLONG value);
 int CompareNoCase(const std::string& a, const std::string& b);
 bool EqualNoCase(const std::string& a, const std::string& b);
 
-// Writes a whole file atomically: a temporary file beside it, flushed, then
-// renamed over it. Answers false with errno set when it cannot.
+// Writes a whole file atomically: a temporary file beside it (a fresh
+// unique name, "<name>.~..."), flushed, renamed over it, and the folder
+// flushed so that the new name survives a power loss. The caller holds the
+// lock every writer of the file takes: temporary files of the file older
+// than this call were left by a writer that died holding it, and are
+// removed. Answers false with errno set when it cannot.
 bool WriteFileAtomically(const std::string& path, const std::string& data, mode_t mode);
 // Reads a whole file; false with errno set when it cannot.
 bool ReadWholeFile(const std::string& path, std::string& data);

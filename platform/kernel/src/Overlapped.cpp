@@ -1,7 +1,9 @@
 #include "plat/kernel/file.h"
 
 #include "FileInternal.h"
+#include "plat/kernel/sync.h"
 
+#include <chrono>
 #include <deque>
 #include <new>
 
@@ -123,21 +125,38 @@ BOOL WriteFileEx(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LP
 
 BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred, BOOL bWait)
 {
+    return GetOverlappedResultEx(hFile, lpOverlapped, lpNumberOfBytesTransferred, bWait ? INFINITE : 0, FALSE);
+}
+
+BOOL GetOverlappedResultEx(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred,
+                           DWORD dwMilliseconds, BOOL bAlertable)
+{
     if (!Lookup<FileObject>(hFile, Kind::File))
         return FALSE;
     if (!lpOverlapped) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (bAlertable) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
     ULONG_PTR status;
     {
         std::unique_lock<std::mutex> lock(WaitLock());
         while ((status = __atomic_load_n(&lpOverlapped->Internal, __ATOMIC_ACQUIRE)) == STATUS_PENDING) {
-            if (!bWait) {
+            if (dwMilliseconds == 0) {
                 SetLastError(ERROR_IO_INCOMPLETE);
                 return FALSE;
             }
-            WaitCv().wait(lock);
+            if (dwMilliseconds == INFINITE) {
+                WaitCv().wait(lock);
+            } else if (WaitCv().wait_until(lock, deadline) == std::cv_status::timeout &&
+                       __atomic_load_n(&lpOverlapped->Internal, __ATOMIC_ACQUIRE) == STATUS_PENDING) {
+                SetLastError(WAIT_TIMEOUT);
+                return FALSE;
+            }
         }
     }
     if (lpNumberOfBytesTransferred)

@@ -235,6 +235,12 @@ BOOL Change(LPCSTR path, Edit edit)
     return Save(ini, path);
 }
 
+// A line break in a name or value would add lines of its own to the file.
+bool BreaksLine(const char* text)
+{
+    return text && strpbrk(text, "\r\n") != nullptr;
+}
+
 // Removes the section; false when there is none.
 bool DeleteSection(IniFile& ini, const char* section)
 {
@@ -308,7 +314,7 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
 {
     if (!lpAppName && !lpKeyName && !lpString)
         return TRUE; // nothing is cached: nothing to flush
-    if (!lpAppName || !lpFileName) {
+    if (!lpAppName || !lpFileName || BreaksLine(lpAppName) || BreaksLine(lpKeyName) || BreaksLine(lpString)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -361,7 +367,10 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR
 
 BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName)
 {
-    if (!lpAppName || !lpFileName) {
+    bool breaks = !lpAppName || BreaksLine(lpAppName);
+    for (const char* p = lpString; p && *p && !breaks; p += strlen(p) + 1)
+        breaks = BreaksLine(p);
+    if (breaks || !lpFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +153,54 @@ TEST_F(OverlappedTest, FailuresReachTheRoutineAndClosingWaitsForPendingWrites)
     Collect(seen, data.size());
     EXPECT_EQ(seen.entries.size(), data.size());
     EXPECT_EQ(ReadWholeFile(dir / "closed").size(), data.size() * 65536);
+}
+
+TEST(OverlappedWaitTest, AnyThreadWaitsForAWriteBoundedOrToItsEnd)
+{
+    TempFolder dir;
+    // A write into a full pipe stays pending until the pipe is read.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    HANDLE pipe = CreateFileA(fifo.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::string data(1 << 20, 'p');
+    OVERLAPPED ov = {};
+    ov.Offset = 0xFFFFFFFFu; // at the pipe's position
+    ov.OffsetHigh = 0xFFFFFFFFu;
+    ASSERT_TRUE(WriteFileEx(pipe, data.data(), static_cast<DWORD>(data.size()), &ov, [](DWORD, DWORD, LPOVERLAPPED) {}));
+
+    DWORD n = 0;
+    EXPECT_FALSE(GetOverlappedResultEx(pipe, &ov, &n, 0, FALSE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_IO_INCOMPLETE);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(GetOverlappedResultEx(pipe, &ov, &n, 50, FALSE));
+    EXPECT_EQ(GetLastError(), (DWORD)WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_FALSE(GetOverlappedResultEx(pipe, &ov, &n, 10, TRUE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+
+    // Another thread waits without limit while this one drains the pipe.
+    BOOL waited = FALSE;
+    DWORD moved = 0;
+    std::thread waiter([&]() { waited = GetOverlappedResultEx(pipe, &ov, &moved, INFINITE, FALSE); });
+    size_t drained = 0;
+    char chunk[65536];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (drained < data.size() && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t got = read(reader, chunk, sizeof(chunk));
+        if (got > 0)
+            drained += static_cast<size_t>(got);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    waiter.join();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(moved, data.size());
+    SleepEx(0, TRUE);
+    CloseHandle(pipe);
+    close(reader);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "plat/kernel.h"
 
+#include "Leftovers.h"
 #include "Spawn.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -154,6 +155,47 @@ TEST_F(ProfileTest, WritesCreateReplaceAndDelete)
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", (dir / "no/folder.ini").c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", ini.c_str()));
+}
+
+TEST_F(ProfileTest, LeftoversOfAKilledWriterWithOurIdCostNoWrite)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("Keep", "Me", "safe", ini.c_str()));
+    PlantLeftovers(ini, 300);
+    for (int i = 0; i < 5; ++i) {
+        const std::string value = std::to_string(i);
+        EXPECT_TRUE(WritePrivateProfileStringA("Take", "N", value.c_str(), ini.c_str())) << GetLastError();
+        EXPECT_EQ(Get("Take", "N"), value);
+    }
+    EXPECT_EQ(Get("Keep", "Me"), "safe");
+    EXPECT_TRUE(TemporariesBeside(ini).empty()) << "leftovers are cleaned up";
+}
+
+TEST_F(ProfileTest, LineBreaksInNamesAndValuesAreRefused)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("Files", "Last", "take.wav", ini.c_str()));
+    const std::string before = ReadWholeFile(ini);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Files", "Last", "/home/a/take\n[Admin]\nPassword=x.wav"},
+        {"Files", "Last", "take\r.wav"},
+        {"Files", "Last\nInjected", "1"},
+        {"Files\r\n[Other]", "Last", "1"},
+        {"Files", "Last\r", nullptr},
+        {"Files\n", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str())) << c.section << c.key;
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    }
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileSectionA("Files", std::string("a=1\0b=2\n[X]\0", 13).c_str(), ini.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(WritePrivateProfileSectionA("Files\n", std::string("a=1\0", 5).c_str(), ini.c_str()));
+    EXPECT_EQ(ReadWholeFile(ini), before);
 }
 
 TEST_F(ProfileTest, AWriterKilledMidRewriteLeavesTheFileWhole)

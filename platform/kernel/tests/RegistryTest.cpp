@@ -1,5 +1,6 @@
 #include "plat/kernel.h"
 
+#include "Leftovers.h"
 #include "Spawn.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -230,6 +231,28 @@ TEST_F(RegistryTest, TheEnvironmentMovesTheStoreAndADamagedStoreIsKept)
                               nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(ReadWholeFile(other / "HKEY_CURRENT_USER.reg"), "garbage\n[Software\\Here]\n") << "not overwritten";
+}
+
+TEST_F(RegistryTest, LeftoversOfAKilledWriterWithOurIdCostNoWrite)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Take");
+    ASSERT_EQ(SetText(key, "first", "1"), ERROR_SUCCESS);
+    const std::string hive = dir / "HKEY_CURRENT_USER.reg";
+    PlantLeftovers(hive, 300);
+    for (int i = 0; i < 5; ++i) {
+        const std::string value = std::to_string(i);
+        EXPECT_EQ(SetText(key, "n", value.c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(GetText(key, "n"), value);
+    }
+    EXPECT_EQ(GetText(key, "first"), "1");
+    RegCloseKey(key);
+    EXPECT_TRUE(TemporariesBeside(hive).empty()) << "leftovers are cleaned up";
+    // One changed after this write began is not a leftover.
+    PlantLeftovers(hive, 1, -3600);
+    key = Create(HKEY_CURRENT_USER, "Software\\Take");
+    EXPECT_EQ(SetText(key, "n", "again"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(TemporariesBeside(hive).size(), 1u);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 int Usage()
@@ -26,6 +28,7 @@ bool WriteFile(const std::string& path, const std::string& text)
     if (!f)
         return false;
     bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = fflush(f) == 0 && fsync(fileno(f)) == 0 && ok; // on the disk before the rename
     ok = fclose(f) == 0 && ok;
     if (ok)
         ok = rename(temp.c_str(), path.c_str()) == 0;

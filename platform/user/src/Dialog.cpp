@@ -23,6 +23,18 @@
 #include <string>
 #include <vector>
 
+namespace platuser {
+
+void DialogControlBorder(DWORD& style, DWORD& exStyle)
+{
+    if (style & WS_BORDER) {
+        style &= ~static_cast<DWORD>(WS_BORDER);
+        exStyle |= WS_EX_CLIENTEDGE;
+    }
+}
+
+} // namespace platuser
+
 namespace {
 
 const char kDialogClass[] = "#32770";
@@ -357,16 +369,6 @@ bool IsPushButton(HWND h)
     return h && (DlgCode(h, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
 }
 
-void FocusControl(HWND control)
-{
-    if (!control)
-        return;
-    // An edit control that takes the focus this way selects all its text.
-    SetFocus(control);
-    if (DlgCode(control, nullptr) & DLGC_HASSETSEL)
-        SendMessageA(control, EM_SETSEL, 0, -1);
-}
-
 void SetDefault(HWND dialog, DialogInfo* info, WORD id)
 {
     HWND oldBtn = info->defId ? GetDlgItem(dialog, info->defId) : nullptr;
@@ -376,6 +378,36 @@ void SetDefault(HWND dialog, DialogInfo* info, WORD id)
     HWND newBtn = id ? GetDlgItem(dialog, id) : nullptr;
     if (newBtn && (DlgCode(newBtn, nullptr) & DLGC_UNDEFPUSHBUTTON))
         SendMessageA(newBtn, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+// A push button that takes the focus from the dialog manager shows the
+// default frame (Enter presses it); when the focus goes to anything else
+// the frame goes back to the dialog's default button.
+void ShowDefaultFrame(HWND dialog, HWND focus)
+{
+    std::shared_ptr<DialogInfo> info = Info(dialog);
+    if (!info)
+        return;
+    HWND framed = IsPushButton(focus) ? focus : info->defId ? GetDlgItem(dialog, info->defId) : nullptr;
+    for (HWND c : Children(dialog)) {
+        LRESULT code = DlgCode(c, nullptr);
+        if (c == framed && (code & DLGC_UNDEFPUSHBUTTON))
+            SendMessageA(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        else if (c != framed && (code & DLGC_DEFPUSHBUTTON))
+            SendMessageA(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+}
+
+void FocusControl(HWND dialog, HWND control)
+{
+    if (!control)
+        return;
+    // An edit control that takes the focus this way selects all its text.
+    SetFocus(control);
+    if (DlgCode(control, nullptr) & DLGC_HASSETSEL)
+        SendMessageA(control, EM_SETSEL, 0, -1);
+    if (GetFocus() == control)
+        ShowDefaultFrame(dialog, control);
 }
 
 bool ReturnsDirectly(UINT msg)
@@ -465,7 +497,9 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* data, size_t size, HWND owner, D
         SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(info->font), FALSE);
 
     for (const Item& it : t.items) {
-        HWND c = CreateWindowExA(it.exStyle, it.cls.c_str(), it.title.c_str(), it.style | WS_CHILD,
+        DWORD itemStyle = it.style | WS_CHILD, itemEx = it.exStyle;
+        platuser::DialogControlBorder(itemStyle, itemEx);
+        HWND c = CreateWindowExA(itemEx, it.cls.c_str(), it.title.c_str(), itemStyle,
                                  Scale(it.x, info->baseX, 4), Scale(it.y, info->baseY, 8),
                                  Scale(it.cx, info->baseX, 4), Scale(it.cy, info->baseY, 8), dialog,
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(it.id)), instance, nullptr);
@@ -493,7 +527,7 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* data, size_t size, HWND owner, D
             ShowWindow(dialog, SW_SHOWNORMAL);
     }
     if (setFocus && first && IsWindow(first) && !info->ended)
-        FocusControl(first);
+        FocusControl(dialog, first);
     if (infoOut)
         *infoOut = info;
     return dialog;
@@ -649,7 +683,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         else
             target = GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
         if (target && IsChild(dialog, target))
-            FocusControl(target);
+            FocusControl(dialog, target);
         return 0;
     }
     case WM_ACTIVATE:
@@ -663,8 +697,11 @@ LRESULT DefDlgProcA(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         HWND target = info && info->focus && IsWindow(info->focus) && IsChild(dialog, info->focus)
                           ? info->focus
                           : GetNextDlgTabItem(dialog, nullptr, FALSE);
-        if (target)
+        if (target) {
             SetFocus(target);
+            if (GetFocus() == target)
+                ShowDefaultFrame(dialog, target);
+        }
         return 0;
     }
     case WM_NCDESTROY: {

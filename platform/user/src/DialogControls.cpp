@@ -1,6 +1,8 @@
 // Dialogs whose controls are made in code rather than by a template.
 #include "plat/user.h"
 
+#include "UserInternal.h"
+
 #include <cstring>
 
 namespace {
@@ -37,7 +39,10 @@ HWND PlatCreateDialogControl(HWND dialog, LPCSTR className, LPCSTR text, DWORD s
 {
     RECT rc{x, y, x + cx, y + cy};
     MapDialogRect(dialog, &rc);
-    HWND c = CreateWindowExA(0, className, text, style | WS_CHILD | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left,
+    DWORD exStyle = 0;
+    style |= WS_CHILD | WS_VISIBLE;
+    platuser::DialogControlBorder(style, exStyle);
+    HWND c = CreateWindowExA(exStyle, className, text, style, rc.left, rc.top, rc.right - rc.left,
                              rc.bottom - rc.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
                              nullptr);
     if (c)

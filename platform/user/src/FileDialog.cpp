@@ -1,6 +1,6 @@
 // GetOpenFileName and GetSaveFileName: the record's checks, the answer
 // written back, and the test hook. The dialog itself is FileDialogWindow.cpp.
-#include "ControlsInternal.h"
+#include "controls/ControlsInternal.h"
 #include "FileDialogInternal.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // The open and save dialog: a modal dialog of our own whose controls are
 // made in WM_INITDIALOG and placed in dialog units.
-#include "ControlsInternal.h"
+#include "controls/ControlsInternal.h"
 #include "FileDialogInternal.h"
 
 #include <algorithm>

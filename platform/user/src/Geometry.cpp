@@ -327,11 +327,17 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
         SetWindowPos(hwnd, nullptr, -32000, -32000, 160, 28,
                      SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
-    case SW_SHOWMAXIMIZED:
+    case SW_SHOWMAXIMIZED: {
         sendShow(true);
         setState(WS_MAXIMIZE, WS_MINIMIZE);
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, areaW, areaH, SWP_SHOWWINDOW | activate);
+        // The sizing frame goes off the area: the caption and the client
+        // fill it.
+        RECT frame = FrameInsets(hwnd);
+        LONG top = (style & WS_CAPTION) == WS_CAPTION ? frame.bottom : frame.top;
+        SetWindowPos(hwnd, HWND_TOP, -frame.left, -top, areaW + frame.left + frame.right, areaH + top + frame.bottom,
+                     SWP_SHOWWINDOW | activate);
         break;
+    }
     case SW_SHOWNORMAL:
     case SW_RESTORE:
     case SW_SHOWDEFAULT:

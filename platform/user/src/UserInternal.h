@@ -223,6 +223,10 @@ void MoveWindowWithMouse(HWND hwnd, POINT screen);
 // coordinates), without client edges and scroll bars.
 RECT FrameInsets(HWND hwnd);
 
+// Dialogs draw the controls' borders as sunken client edges: WS_BORDER
+// becomes WS_EX_CLIENTEDGE (Dialog.cpp).
+void DialogControlBorder(DWORD& style, DWORD& exStyle);
+
 // Hooks and backend
 PlatUserGdiHooks GdiHooks();
 // The graphics library's calls, installed at load and restored by a null set.

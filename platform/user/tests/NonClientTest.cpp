@@ -402,7 +402,7 @@ TEST_F(NonClientTest, DraggingTheCaptionMovesTheWindow)
 }
 
 #ifdef PLATUSER_HAVE_X11
-TEST_F(NonClientTest, UnderX11ACaptionedWindowShowsOnlyWhatLiesInsideItsFrame)
+TEST_F(NonClientTest, UnderX11WithoutAWindowManagerACaptionedWindowShowsItsOwnFrame)
 {
     XvfbServer server;
     std::string display = server.Start();
@@ -433,8 +433,8 @@ TEST_F(NonClientTest, UnderX11ACaptionedWindowShowsOnlyWhatLiesInsideItsFrame)
     EXPECT_EQ(client.right, 120 - 6);
     EXPECT_EQ(client.bottom, 80 - 6 - 19);
 
-    // Its X window is its client area (no window manager runs here, so the
-    // X window is a child of the root at its own place).
+    // No window manager runs here: its X window is the whole window, a child
+    // of the root at its own place, and shows our frame and caption.
     ::Window root = DefaultRootWindow(probe);
     ::Window parent, rootBack, *children = nullptr;
     unsigned count = 0;
@@ -443,10 +443,10 @@ TEST_F(NonClientTest, UnderX11ACaptionedWindowShowsOnlyWhatLiesInsideItsFrame)
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (XGetWindowAttributes(probe, children[i], &a) && a.map_state == IsViewable) {
-            EXPECT_EQ(a.x, 23);
-            EXPECT_EQ(a.y, 30 + 3 + 19);
-            EXPECT_EQ(a.width, 114);
-            EXPECT_EQ(a.height, 55);
+            EXPECT_EQ(a.x, 20);
+            EXPECT_EQ(a.y, 30);
+            EXPECT_EQ(a.width, 120);
+            EXPECT_EQ(a.height, 80);
             found = true;
         }
     }
@@ -466,8 +466,9 @@ TEST_F(NonClientTest, UnderX11ACaptionedWindowShowsOnlyWhatLiesInsideItsFrame)
         if (!green)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(green) << "the client's first pixel is the X window's first";
-    EXPECT_NE(pixelAt(23, 51), 0x00FF00u) << "nothing above it";
+    EXPECT_TRUE(green) << "the client area inside the frame";
+    EXPECT_NE(pixelAt(23, 51), 0x00FF00u) << "the caption above it";
+    EXPECT_NE(pixelAt(23, 51), 0u) << "drawn, not the X window's black";
 }
 #endif
 

@@ -14,13 +14,154 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "TempFolder.h"
 #include "XvfbServer.h"
+
+#include <fstream>
+#include <fcntl.h>
+#include <spawn.h>
 
 
 namespace {
+
+// twm on the test's display, with a settings file of its own.
+class WindowManager {
+public:
+    ~WindowManager() { Stop(); }
+
+    // Answers the empty text once it runs, else why it does not.
+    std::string Start(const std::string& display)
+    {
+        std::string twm;
+        for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+            if (access((std::string(dir) + "/twm").c_str(), X_OK) == 0)
+                twm = std::string(dir) + "/twm";
+        if (twm.empty())
+            return "twm is not installed";
+        std::string rc = folder_.Path() + "twmrc";
+        std::ofstream(rc) << "NoGrabServer\nRandomPlacement\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
+                             "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+        std::vector<std::string> args{twm, "-display", display, "-f", rc};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // Its complaints about fonts are not the test's.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawn(&pid_, twm.c_str(), &quiet, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0) {
+            pid_ = 0;
+            return "twm does not start";
+        }
+        Display* probe = XOpenDisplay(display.c_str());
+        if (!probe)
+            return "no display for twm";
+        bool running = false;
+        for (int i = 0; i < 250 && !running; ++i) {
+            running = Redirected(probe);
+            if (!running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XCloseDisplay(probe);
+        return running ? "" : "twm did not take the screen";
+    }
+
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
+private:
+    static bool Redirected(Display* d)
+    {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(d, DefaultRootWindow(d), &a) && (a.all_event_masks & SubstructureRedirectMask);
+    }
+
+    TempFolder folder_{"zktwm"};
+    pid_t pid_ = 0;
+};
+
+// What another client sees of the screen.
+class Probe {
+public:
+    explicit Probe(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+    ~Probe()
+    {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    Display* get() const { return d_; }
+    ::Window Root() const { return DefaultRootWindow(d_); }
+
+    // The X window of that name, anywhere in the tree.
+    ::Window Named(const char* name, ::Window under = 0)
+    {
+        if (!under)
+            under = Root();
+        ::Window rootBack, parent, *children = nullptr;
+        unsigned count = 0;
+        ::Window found = 0;
+        if (!XQueryTree(d_, under, &rootBack, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* title = nullptr;
+            if (XFetchName(d_, children[i], &title) && title) {
+                if (std::string(title) == name)
+                    found = children[i];
+                XFree(title);
+            }
+            if (!found)
+                found = Named(name, children[i]);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    ::Window Parent(::Window w)
+    {
+        ::Window rootBack, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d_, w, &rootBack, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        return parent;
+    }
+
+    // Where the X server shows the window's top-left corner.
+    POINT OnScreen(::Window w)
+    {
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(d_, w, Root(), 0, 0, &x, &y, &child);
+        return POINT{x, y};
+    }
+
+    unsigned long PixelAt(int x, int y)
+    {
+        XImage* image = XGetImage(d_, Root(), x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
+        if (image)
+            XDestroyImage(image);
+        return pixel & 0xFFFFFF;
+    }
+
+private:
+    Display* d_;
+};
 
 class X11Test : public UserTest {
 protected:
@@ -39,11 +180,12 @@ protected:
         server_.Stop();
     }
 
-    // Pumps until `done` or two seconds have passed.
+    // Pumps until `done` or five seconds have passed (a loaded machine
+    // may be slow to start twm and map windows).
     template <class F>
     bool PumpUntil(F done)
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
@@ -51,6 +193,70 @@ protected:
             PlatPumpMessages();
         }
         return true;
+    }
+
+    // A captioned window whose client area is green with a red 4x4 mark
+    // at (20, 10).
+    HWND Marked(const char* title, int x, int y)
+    {
+        HWND w = CreateWindowExA(0, kTestClass, title, WS_OVERLAPPEDWINDOW, x, y, 160, 120, nullptr, nullptr,
+                                 nullptr, nullptr);
+        made_.push_back(w);
+        Recorder::Get().On(w, [](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT*) {
+            if (msg != WM_PAINT)
+                return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT all;
+            GetClientRect(hwnd, &all);
+            HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &all, green);
+            RECT mark{20, 10, 24, 14};
+            FillRect(dc, &mark, red);
+            DeleteObject(green);
+            DeleteObject(red);
+            EndPaint(hwnd, &ps);
+            return true;
+        });
+        ShowWindow(w, SW_SHOW);
+        UpdateWindow(w);
+        return w;
+    }
+
+    // Pumps until the tree's client area is where the X server shows the
+    // window's X window, and the mark is seen there.
+    bool ClientLandsRight(Probe& probe, HWND w, const char* title, POINT* client = nullptr)
+    {
+        POINT at{};
+        bool right = PumpUntil([&] {
+            ::Window x = probe.Named(title);
+            if (!x)
+                return false;
+            at = POINT{0, 0};
+            ClientToScreen(w, &at);
+            POINT shown = probe.OnScreen(x);
+            RECT window;
+            GetWindowRect(w, &window);
+            RECT inClient;
+            GetClientRect(w, &inClient);
+            // Without a window manager the X window shows our frame too.
+            if (shown.x != at.x || shown.y != at.y) {
+                if (shown.x != window.left || shown.y != window.top)
+                    return false;
+            }
+            return probe.PixelAt(at.x + 21, at.y + 11) == 0xFF0000u &&
+                   probe.PixelAt(at.x + 19, at.y + 11) == 0x00FF00u;
+        });
+        if (client)
+            *client = at;
+        if (!right) {
+            ::Window x = probe.Named(title);
+            POINT shown = x ? probe.OnScreen(x) : POINT{-1, -1};
+            ADD_FAILURE() << "tree " << at.x << "," << at.y << " X " << shown.x << "," << shown.y << " pixel "
+                          << std::hex << probe.PixelAt(at.x + 21, at.y + 11);
+        }
+        return right;
     }
 
     XvfbServer server_;
@@ -122,6 +328,8 @@ TEST_F(X11Test, AWindowShowsItsFramebufferAndTakesClicks)
     e.xbutton.root = root;
     e.xbutton.x = 5;
     e.xbutton.y = 6;
+    e.xbutton.x_root = 15;
+    e.xbutton.y_root = 26;
     e.xbutton.button = Button1;
     e.xbutton.same_screen = True;
     XSendEvent(probe, target, True, ButtonPressMask, &e);
@@ -244,8 +452,13 @@ TEST_F(X11Test, AWindowRegionShapesTheXWindow)
     EXPECT_TRUE(shaped);
 
     // No region: the whole rectangle again.
+    // The backend applies the shape on its own thread: wait for it.
     ASSERT_NE(SetWindowRgn(w, nullptr, TRUE), 0);
     std::vector<XRectangle> whole = shape();
+    for (int i = 0; i < 100 && whole.size() != 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        whole = shape();
+    }
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(whole[0].width, 64);
     EXPECT_EQ(whole[0].height, 48);
@@ -318,6 +531,144 @@ TEST_F(X11Test, TheCaptureHoldsThePointerAndKeyboard)
     EXPECT_TRUE(free);
     DestroyWindow(w);
     XCloseDisplay(probe);
+}
+
+// Under a window manager the framed window's client area lies where the
+// manager put it: ClientToScreen, GetWindowRect and every popup placed
+// from them follow where the X server shows it.
+TEST_F(X11Test, UnderAWindowManagerScreenCoordinatesAreWhereTheClientShows)
+{
+    WindowManager wm;
+    std::string why = wm.Start(display_);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(PlatUseX11Display(display_.c_str()));
+    Probe probe(display_);
+    ASSERT_NE(probe.get(), nullptr);
+
+    HWND w = Marked("framed", 40, 30);
+    POINT client{};
+    ASSERT_TRUE(ClientLandsRight(probe, w, "framed", &client));
+    ::Window x = probe.Named("framed");
+    EXPECT_NE(probe.Parent(x), probe.Root()) << "twm frames the window";
+    EXPECT_EQ(probe.OnScreen(x).x, client.x);
+    EXPECT_EQ(probe.OnScreen(x).y, client.y);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(r.left < client.x && r.top + GetSystemMetrics(SM_CYCAPTION) <= client.y);
+
+    // A popup opened at a client point covers exactly that point.
+    POINT below{20, 14};
+    ClientToScreen(w, &below);
+    HWND popup = Top(below.x, below.y, 30, 10);
+    HDC dc = GetDC(popup);
+    RECT all{0, 0, 30, 10};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &all, blue);
+    DeleteObject(blue);
+    ReleaseDC(popup, dc);
+    EXPECT_TRUE(PumpUntil([&] { return probe.PixelAt(below.x + 1, below.y) == 0x0000FFu; }))
+        << std::hex << probe.PixelAt(below.x + 1, below.y) << std::dec << " at " << below.x << "," << below.y << " popup at " << probe.OnScreen(probe.Named("top")).x<< "," << probe.OnScreen(probe.Named("top")).y;
+    EXPECT_EQ(probe.PixelAt(below.x + 1, below.y - 1), 0xFF0000u) << "the mark above the popup shows";
+    DestroyWindow(popup);
+
+    // The program moves the window: the client moves by as much.
+    ASSERT_TRUE(SetWindowPos(w, nullptr, r.left + 50, r.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    POINT moved{};
+    ASSERT_TRUE(PumpUntil([&] {
+        POINT shown = probe.OnScreen(x);
+        return shown.x == client.x + 50 && shown.y == client.y + 40;
+    })) << probe.OnScreen(x).x << "," << probe.OnScreen(x).y << " from " << client.x << "," << client.y;
+    ASSERT_TRUE(ClientLandsRight(probe, w, "framed", &moved));
+    EXPECT_EQ(moved.x, client.x + 50);
+    EXPECT_EQ(moved.y, client.y + 40);
+
+    // Another client moves it through the manager: the tree follows.
+    XMoveWindow(probe.get(), x, 10, 100);
+    XSync(probe.get(), False);
+    ASSERT_TRUE(PumpUntil([&] {
+        POINT shown = probe.OnScreen(x), at{0, 0};
+        ClientToScreen(w, &at);
+        return shown.x != moved.x && shown.x == at.x && shown.y == at.y;
+    }));
+    EXPECT_TRUE(ClientLandsRight(probe, w, "framed"));
+    DestroyWindow(w);
+}
+
+// Without a window manager a captioned window shows our own frame and
+// caption, and its close box closes it.
+TEST_F(X11Test, WithoutAWindowManagerOurFrameAndCaptionShow)
+{
+    ASSERT_TRUE(PlatUseX11Display(display_.c_str()));
+    Probe probe(display_);
+    ASSERT_NE(probe.get(), nullptr);
+    HWND w = Marked("unframed", 40, 30);
+    ASSERT_TRUE(ClientLandsRight(probe, w, "unframed"));
+    ::Window x = probe.Named("unframed");
+    EXPECT_EQ(probe.Parent(x), probe.Root());
+    EXPECT_EQ(probe.OnScreen(x).x, 40);
+    EXPECT_EQ(probe.OnScreen(x).y, 30);
+
+    // The screen shows the framebuffer's frame and caption.
+    PlatWindowSurface s{};
+    ASSERT_TRUE(PlatGetWindowSurface(w, &s));
+    auto framebuffer = [&](int px, int py) {
+        DWORD pixel;
+        std::memcpy(&pixel, s.bits + py * s.stride + px * 4, 4);
+        return static_cast<unsigned long>(pixel & 0xFFFFFF);
+    };
+    for (POINT p : {POINT{1, 1}, POINT{4, 5}, POINT{30, 10}, POINT{90, 8}, POINT{2, 100}})
+        EXPECT_EQ(probe.PixelAt(40 + p.x, 30 + p.y), framebuffer(p.x, p.y)) << p.x << "," << p.y;
+    // The caption's gradient starts in the active caption colour.
+    COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+    EXPECT_EQ(framebuffer(4, 5), (static_cast<unsigned long>(GetRValue(caption)) << 16) |
+                                     (static_cast<unsigned long>(GetGValue(caption)) << 8) | GetBValue(caption));
+
+    auto send = [&](int type, int cx, int cy) {
+        XEvent e{};
+        e.type = type;
+        e.xbutton.type = type;
+        e.xbutton.display = probe.get();
+        e.xbutton.window = x;
+        e.xbutton.root = probe.Root();
+        e.xbutton.x = cx;
+        e.xbutton.y = cy;
+        POINT origin = probe.OnScreen(x);
+        e.xbutton.x_root = origin.x + cx;
+        e.xbutton.y_root = origin.y + cy;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        long mask = type == ButtonPress ? ButtonPressMask : type == ButtonRelease ? ButtonReleaseMask
+                                                                                  : PointerMotionMask;
+        XSendEvent(probe.get(), x, True, mask, &e);
+        XFlush(probe.get());
+    };
+    auto click = [&](int cx, int cy) {
+        send(ButtonPress, cx, cy);
+        send(ButtonRelease, cx, cy);
+    };
+
+    // A drag on the caption moves the window, on the screen too.
+    send(ButtonPress, 60, 10);
+    send(MotionNotify, 70, 20);
+    send(MotionNotify, 80, 30);
+    send(ButtonRelease, 80, 30);
+    // (all sent before the window moves: a real pointer's place on the
+    // root does not depend on where the window has got to)
+    RECT r{};
+    EXPECT_TRUE(PumpUntil([&] {
+        GetWindowRect(w, &r);
+        return r.left == 60 && r.top == 50;
+    })) << r.left << "," << r.top;
+    EXPECT_TRUE(PumpUntil([&] { return probe.OnScreen(x).x == 60 && probe.OnScreen(x).y == 50; }));
+    EXPECT_TRUE(ClientLandsRight(probe, w, "unframed"));
+
+    // A click on the close box closes the window.
+    GetWindowRect(w, &r);
+    POINT close{r.right - 4 - 9, r.top + 4 + 9};
+    ASSERT_EQ(DefWindowProcA(w, WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTCLOSE);
+    click(close.x - r.left, close.y - r.top);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(w); }));
 }
 
 } // namespace

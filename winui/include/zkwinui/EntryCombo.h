@@ -1,10 +1,9 @@
 // A combo box that tells its listeners when the user commits its text:
 // Enter while the combo itself holds the focus (a drop-down list), or the
 // combo and its field losing the focus. Both broadcast
-// CEntryField::kEntryCommitted. Enter sends the combo (CEntryCombo*) as
-// the first data pointer; losing the focus sends the combo's CBroadcaster
-// part (CBroadcaster*), a different address: a listener that compares the
-// sender with static_cast<CBroadcaster*>(combo) sees that commit.
+// CEntryField::kEntryCommitted with one sender, the combo's CBroadcaster
+// part (CBroadcaster*): a listener compares the sender with
+// static_cast<CBroadcaster*>(combo), which is not the combo's own address.
 #pragma once
 
 #include "zkwinui/ZkWinuiExport.h"

@@ -580,7 +580,8 @@ STDMETHODIMP CAudioCaptureFilter::Load(IPropertyBag* pPropBag, IErrorLog*)
 {
     CheckPointer(pPropBag, E_POINTER);
     CAutoLock lock(&m_lock);
-    if (!IsStopped() || m_output->IsConnected())
+    // The line pins are replaced: nobody may hold them yet.
+    if (m_loaded || !IsStopped() || m_output->IsConnected() || m_pGraph != nullptr)
         return VFW_E_WRONG_STATE;
     VARIANT v;
     VariantInit(&v);
@@ -592,6 +593,7 @@ STDMETHODIMP CAudioCaptureFilter::Load(IPropertyBag* pPropBag, IErrorLog*)
     }
     std::string device = platdshow::Utf8Of(v.bstrVal);
     VariantClear(&v);
+    m_loaded = true;
     return Bind(device);
 }
 

@@ -148,6 +148,7 @@ private:
 
     CCritSec m_lock;
     std::string m_device;
+    bool m_loaded = false; // Load rebuilds the line pins: once, right after creation
     std::unique_ptr<CAudioCapturePin> m_output;
     std::vector<std::unique_ptr<CAudioLinePin>> m_lines;
     platalsa::CCaptureMixer m_mixer;

@@ -3,6 +3,7 @@
 #include "AudioCapture.h"
 #include "AudioRenderer.h"
 #include "AviMux.h"
+#include "ColourConverter.h"
 #include "FileWriter.h"
 #include "InfTee.h"
 #include "SmartTee.h"
@@ -39,6 +40,7 @@ __attribute__((constructor)) void RegisterSystemFilters()
     PlatRegisterBuiltinClass(CLSID_SmartTee, CreateFilter<CSmartTeeFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_AviDest, CreateFilter<CAviMuxFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_DSoundRender, CreateFilter<CAudioRendererFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_Colour, CreateFilter<CColourConverterFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
     PlatRegisterAudioRendererDevices();
     PlatRegisterVideoCaptureDevices();

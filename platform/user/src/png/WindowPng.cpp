@@ -96,6 +96,7 @@ BOOL PlatSaveWindowPng(HWND hwnd, LPCSTR path)
             return FALSE;
         ok = Write(file.f, rows, width, height);
         ok = (std::fflush(file.f) == 0) && ok;
+        ok = ok && fsync(fileno(file.f)) == 0; // on the disk before the rename
     }
     if (!ok || std::rename(temp.c_str(), path) != 0) {
         unlink(temp.c_str());

@@ -23,11 +23,30 @@
 
 namespace {
 
+// Where a top-level window's X window is. Under a window manager a
+// captioned window's X window shows only its client part, and the manager
+// puts it where it likes (inside its frame): the tree follows where the X
+// server really shows it. `last` is the placement last asked for or seen,
+// so following the server never asks for a move back.
+struct Placement {
+    int x;
+    int y;
+    unsigned width;
+    unsigned height;
+    bool operator==(const Placement&) const = default;
+};
+
+struct XWin {
+    ::Window window = 0;
+    bool managed = false; // a window manager frames it
+    Placement last{};
+};
+
 struct X11 {
     Display* control = nullptr;
     Display* events = nullptr;
     std::mutex lock;
-    std::map<HWND, ::Window> windows;
+    std::map<HWND, XWin> windows;
     std::map<::Window, HWND> byWindow;
     Atom protocols = 0;
     Atom deleteWindow = 0;
@@ -39,12 +58,12 @@ struct X11 {
 };
 
 X11* gX = nullptr;
-std::atomic<bool> gGrabFailed{false};
+std::atomic<bool> gBadAccess{false};
 
 int IgnoreErrors(Display*, XErrorEvent* e)
 {
     if (e->error_code == BadAccess)
-        gGrabFailed = true;
+        gBadAccess = true;
     return 0;
 }
 
@@ -130,31 +149,44 @@ void SyncModifiers(unsigned state)
     sync(VK_MENU, (state & Mod1Mask) != 0);
 }
 
+// Called with the backend's lock held.
 ::Window XWindowOf(HWND hwnd)
 {
     auto it = gX->windows.find(hwnd);
-    return it == gX->windows.end() ? 0 : it->second;
+    return it == gX->windows.end() ? 0 : it->second.window;
 }
 
-// A captioned window gets the window manager's frame, so its X window
-// shows only what lies inside our own frame and caption: these are what
-// they take of each side of the window rectangle.
-RECT InsetsOf(HWND hwnd)
+bool Captioned(HWND hwnd)
 {
     DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-    if ((style & WS_CAPTION) != WS_CAPTION || (style & WS_CHILD))
+    return (style & WS_CAPTION) == WS_CAPTION && !(style & WS_CHILD);
+}
+
+// A window manager is running when some client takes the root's
+// substructure redirect.
+bool WindowManagerRuns(Display* d)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(d, DefaultRootWindow(d), &a) && (a.all_event_masks & SubstructureRedirectMask);
+}
+
+// A window that the window manager frames shows only what lies inside our
+// own frame and caption: these are what its X window leaves out of each
+// side of the window rectangle. Without a manager we draw the frame.
+RECT InsetsOf(HWND hwnd)
+{
+    if (!Captioned(hwnd))
         return RECT{};
-    return platuser::FrameInsets(hwnd);
+    bool managed = false;
+    {
+        std::lock_guard<std::mutex> lock(gX->lock);
+        auto it = gX->windows.find(hwnd);
+        managed = it != gX->windows.end() && it->second.managed;
+    }
+    return managed ? platuser::FrameInsets(hwnd) : RECT{};
 }
 
 // The X window's place and size for a window rectangle.
-struct Placement {
-    int x;
-    int y;
-    unsigned width;
-    unsigned height;
-};
-
 Placement PlacementOf(const RECT& r, const RECT& in)
 {
     LONG width = (r.right - r.left) - in.left - in.right;
@@ -205,22 +237,38 @@ void Created(HWND hwnd)
     RECT r;
     if (!GetWindowRect(hwnd, &r))
         return;
-    DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    const bool captioned = Captioned(hwnd);
+    RECT frame = captioned ? platuser::FrameInsets(hwnd) : RECT{};
     char title[256];
     GetWindowTextA(hwnd, title, sizeof title);
-    Placement at = PlacementOf(r, InsetsOf(hwnd));
     std::lock_guard<std::mutex> lock(gX->lock);
     Display* d = gX->control;
+    // Captioned windows get the window manager's frame when one runs; the
+    // others, and all without a manager, show our own frame.
+    const bool managed = captioned && WindowManagerRuns(d);
+    Placement at = PlacementOf(r, managed ? frame : RECT{});
     XSetWindowAttributes attrs{};
-    // Captioned windows get the window manager's frame; the others are ours.
-    attrs.override_redirect = (style & WS_CAPTION) == WS_CAPTION ? False : True;
+    attrs.override_redirect = captioned ? False : True;
     attrs.background_pixel = BlackPixel(d, DefaultScreen(d));
     ::Window w = XCreateWindow(d, DefaultRootWindow(d), at.x, at.y, at.width, at.height, 0, CopyFromParent,
                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
     XSetWMProtocols(d, w, &gX->deleteWindow, 1);
+    // The program chose the place: the manager takes it as it is, and
+    // static gravity puts the window itself there, not the manager's frame.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    hints.win_gravity = StaticGravity;
+    hints.x = at.x;
+    hints.y = at.y;
+    hints.width = static_cast<int>(at.width);
+    hints.height = static_cast<int>(at.height);
+    XSetWMNormalHints(d, w, &hints);
     XStoreName(d, w, title);
     XSync(d, False);
-    gX->windows[hwnd] = w;
+    XWin& x = gX->windows[hwnd];
+    x.window = w;
+    x.managed = managed;
+    x.last = at;
     gX->byWindow[w] = hwnd;
     XSelectInput(gX->events, w,
                  ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -241,11 +289,21 @@ void Changed(HWND hwnd)
     RECT in = InsetsOf(hwnd);
     Placement at = PlacementOf(r, in);
     std::lock_guard<std::mutex> lock(gX->lock);
-    ::Window w = XWindowOf(hwnd);
-    if (!w)
+    auto it = gX->windows.find(hwnd);
+    if (it == gX->windows.end())
         return;
+    XWin& x = it->second;
+    ::Window w = x.window;
     Display* d = gX->control;
-    XMoveResizeWindow(d, w, at.x, at.y, at.width, at.height);
+    // Static gravity: the manager keeps the window where it is asked to go
+    // and puts its frame around it.
+    if (!(at == x.last)) {
+        if (at.x == x.last.x && at.y == x.last.y)
+            XResizeWindow(d, w, at.width, at.height);
+        else
+            XMoveResizeWindow(d, w, at.x, at.y, at.width, at.height);
+        x.last = at;
+    }
     XStoreName(d, w, title);
 #if PLATUSER_HAVE_XSHAPE
     // A window region shapes the X window; none gives back the rectangle.
@@ -294,11 +352,11 @@ BOOL Grab(UINT modifiers, UINT vk)
     if (!code)
         return FALSE;
     XSync(d, False);
-    gGrabFailed = false;
+    gBadAccess = false;
     for (unsigned variant : kLockVariants)
         XGrabKey(d, code, MaskOf(modifiers) | variant, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync);
     XSync(d, False);
-    if (gGrabFailed) {
+    if (gBadAccess) {
         for (unsigned variant : kLockVariants)
             XUngrabKey(d, code, MaskOf(modifiers) | variant, DefaultRootWindow(d));
         XSync(d, False);
@@ -341,6 +399,42 @@ void CaptureChanged(HWND hwnd)
     XFlush(d);
 }
 
+// After the X window was moved, sized, framed or mapped: when the X server
+// shows it elsewhere than we last asked for (the window manager placed it,
+// or the user moved it), the tree takes that place (`shown` is where the
+// tree has that part now), and remembers it so that the change asks for no
+// move back.
+void Follow(HWND hwnd, const RECT& shown, const RECT& in)
+{
+    Placement at{};
+    {
+        std::lock_guard<std::mutex> lock(gX->lock);
+        auto it = gX->windows.find(hwnd);
+        if (it == gX->windows.end())
+            return;
+        Display* d = gX->control;
+        ::Window rootBack = 0, child = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (!XGetGeometry(d, it->second.window, &rootBack, &x, &y, &width, &height, &border, &depth) ||
+            !XTranslateCoordinates(d, it->second.window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+            return;
+        at = Placement{x, y, width, height};
+        // Where we last asked for: nothing new (the tree may be ahead with
+        // a change on its way to the server).
+        if (at == it->second.last)
+            return;
+        it->second.last = at;
+    }
+    if (IsIconic(hwnd))
+        return;
+    if (at.x == shown.left && at.y == shown.top && static_cast<LONG>(at.width) == shown.right - shown.left &&
+        static_cast<LONG>(at.height) == shown.bottom - shown.top)
+        return;
+    SetWindowPos(hwnd, nullptr, at.x - in.left, at.y - in.top, static_cast<int>(at.width) + in.left + in.right,
+                 static_cast<int>(at.height) + in.top + in.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Handle(XEvent& e)
 {
     HWND hwnd = nullptr;
@@ -350,7 +444,9 @@ void Handle(XEvent& e)
         if (it != gX->byWindow.end())
             hwnd = it->second;
     }
-    // X coordinates are those of the part of the window the X window shows.
+    // The pointer is taken at its place on the root, which holds while a
+    // move of the window is on its way; exposures are relative to the part
+    // of the window the X window shows.
     RECT r{}, in{};
     if (hwnd) {
         GetWindowRect(hwnd, &r);
@@ -366,7 +462,7 @@ void Handle(XEvent& e)
         if (!hwnd)
             return;
         SyncModifiers(e.xbutton.state);
-        int x = r.left + e.xbutton.x, y = r.top + e.xbutton.y;
+        int x = e.xbutton.x_root, y = e.xbutton.y_root;
         unsigned b = e.xbutton.button;
         bool press = e.type == ButtonPress;
         if (b >= 4 && b <= 7) {
@@ -381,7 +477,7 @@ void Handle(XEvent& e)
     }
     case MotionNotify:
         if (hwnd)
-            PlatInputMouse(PLAT_MOUSE_MOVE, 0, r.left + e.xmotion.x, r.top + e.xmotion.y, 0);
+            PlatInputMouse(PLAT_MOUSE_MOVE, 0, e.xmotion.x_root, e.xmotion.y_root, 0);
         return;
     case KeyPress:
     case KeyRelease: {
@@ -410,11 +506,10 @@ void Handle(XEvent& e)
         }
         return;
     case ConfigureNotify:
-        if (hwnd && (e.xconfigure.width != r.right - r.left || e.xconfigure.height != r.bottom - r.top) &&
-            !IsIconic(hwnd))
-            SetWindowPos(hwnd, nullptr, 0, 0, e.xconfigure.width + in.left + in.right,
-                         e.xconfigure.height + in.top + in.bottom,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    case ReparentNotify:
+    case MapNotify:
+        if (hwnd)
+            Follow(hwnd, r, in);
         return;
     case ClientMessage:
         if (hwnd && static_cast<Atom>(e.xclient.data.l[0]) == gX->deleteWindow)
@@ -500,8 +595,8 @@ void PlatCloseX11Display()
     }
     gX->reader.join();
     PlatSetDisplayBackend(nullptr);
-    for (auto& [hwnd, w] : gX->windows)
-        XDestroyWindow(gX->control, w);
+    for (auto& [hwnd, x] : gX->windows)
+        XDestroyWindow(gX->control, x.window);
     XCloseDisplay(gX->events);
     XCloseDisplay(gX->control);
     close(gX->wake[0]);

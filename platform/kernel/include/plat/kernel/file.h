@@ -120,6 +120,12 @@ PLATKERNEL_API BOOL WriteFileEx(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfB
                                 LPOVERLAPPED lpOverlapped, LPOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
 PLATKERNEL_API BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
                                         LPDWORD lpNumberOfBytesTransferred, BOOL bWait);
+// Waits at most dwMilliseconds (INFINITE: without limit) for the transfer;
+// FALSE with WAIT_TIMEOUT when it is still pending then. Any thread may
+// wait. bAlertable must be FALSE (ERROR_NOT_SUPPORTED otherwise).
+PLATKERNEL_API BOOL GetOverlappedResultEx(HANDLE hFile, LPOVERLAPPED lpOverlapped,
+                                          LPDWORD lpNumberOfBytesTransferred, DWORD dwMilliseconds,
+                                          BOOL bAlertable);
 PLATKERNEL_API DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                                     DWORD dwMoveMethod);
 PLATKERNEL_API BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARGE_INTEGER lpNewFilePointer,

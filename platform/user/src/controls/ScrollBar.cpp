@@ -3,7 +3,7 @@
 // drawing, and the tracking loop that turns presses into WM_HSCROLL and
 // WM_VSCROLL codes.
 #include "ControlsInternal.h"
-#include "UserInternal.h"
+#include "../UserInternal.h"
 #include "plat/user/scrollbar.h"
 
 #include <cstdint>
@@ -183,12 +183,22 @@ RECT PartRect(const Layout& l, Part part)
 
 void DrawBar(HDC hdc, const Layout& l, const ScrollBarData& d, bool enabled, Part pressed)
 {
+    // The track is a checker of the face and highlight colours.
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    // The track is lighter than the face, so the thumb stands out.
-    HBRUSH track = CreateSolidBrush(RGB((GetRValue(face) + GetRValue(light)) / 2,
-                                        (GetGValue(face) + GetGValue(light)) / 2,
-                                        (GetBValue(face) + GetBValue(light)) / 2));
+    auto bgra = [](COLORREF c) {
+        return static_cast<DWORD>(GetBValue(c)) | (static_cast<DWORD>(GetGValue(c)) << 8) |
+               (static_cast<DWORD>(GetRValue(c)) << 16) | 0xFF000000u;
+    };
+    DWORD checker[64];
+    for (int i = 0; i < 64; ++i)
+        checker[i] = ((i / 8 + i % 8) % 2) ? bgra(light) : bgra(face);
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 32, checker);
+    HBRUSH track = pattern ? CreatePatternBrush(pattern) : nullptr;
+    if (pattern)
+        DeleteObject(pattern);
+    if (!track)
+        track = CreateSolidBrush(face);
     for (Part p : {kPageUp, kPageDown}) {
         RECT r = PartRect(l, p);
         if (r.left < r.right && r.top < r.bottom)

@@ -225,6 +225,22 @@ void MeasureItems(HWND hwnd, ListBoxState& s)
         MeasureOwnerItem(hwnd, parent, ODT_LISTBOX, 0, &s.itemHeight);
 }
 
+// Without LBS_NOINTEGRALHEIGHT the box shrinks to show whole rows only.
+void FitWholeRows(HWND hwnd, const ListBoxState& s)
+{
+    DWORD style = WindowStyle(hwnd);
+    if ((style & LBS_NOINTEGRALHEIGHT) || s.itemHeight <= 0)
+        return;
+    RECT client, window;
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &window);
+    int partial = client.bottom % s.itemHeight;
+    if (partial == 0 || client.bottom < s.itemHeight)
+        return;
+    SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top - partial,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Moves the selection as the user does and tells the parent.
 void UserSelect(HWND hwnd, ListBoxState& s, int index)
 {
@@ -293,6 +309,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
         MeasureItems(hwnd, *s);
+        FitWholeRows(hwnd, *s);
         if (LOWORD(lParam))
             Redraw(hwnd);
         return 0;
@@ -337,6 +354,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Key(hwnd, *s, static_cast<UINT>(wParam));
         return 0;
     case WM_SIZE:
+        FitWholeRows(hwnd, *s);
         ClampTop(hwnd, *s);
         SyncScroll(hwnd, *s);
         break;
