@@ -4,6 +4,7 @@
 #include "../../platform/dshow/tests/AlsaTestDevices.h"
 
 #include "zkpanels/AudioCodecMonitor.h"
+#include "zkpanels/AudioSourceController.h"
 #include "zkpanels/AudioSourceMonitor.h"
 
 #include "zkengine/CaptureDevice.h"
@@ -190,6 +191,74 @@ TEST_F(MonitorTest, WithoutACatalogueTheCodecIsLeftAlone)
     monitor.SetAudioCodec(codec.get());
     codec.reset();
     EXPECT_EQ(monitor.GetAudioCodec(), nullptr);
+}
+
+// The "Record from" row on the catalogue's real device list.
+TEST_F(MonitorTest, TheSourceRowListsTheCatalogueAndFollowsTheDocument)
+{
+    CFrameWnd* top = new CFrameWnd;
+    ASSERT_TRUE(top->Create(nullptr, "Top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    CComboBox device, connector;
+    CStatic connectorLabel, volumeLabel;
+    CButton autoButton, manualButton;
+    CSliderCtrl slider;
+    ASSERT_TRUE(device.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(5, 5, 200, 150), top, 1));
+    ASSERT_TRUE(connector.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(5, 30, 200, 150), top, 2));
+    ASSERT_TRUE(connectorLabel.Create("Port", WS_CHILD | WS_VISIBLE, CRect(210, 30, 260, 45), top, 3));
+    ASSERT_TRUE(volumeLabel.Create("Volume", WS_CHILD | WS_VISIBLE, CRect(210, 55, 260, 70), top, 4));
+    ASSERT_TRUE(autoButton.Create("Auto", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(5, 55, 80, 70), top, 5));
+    ASSERT_TRUE(
+        manualButton.Create("Manual", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(85, 55, 160, 70), top, 6));
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE, CRect(5, 80, 200, 100), top, 7));
+    {
+        CAudioSourceController controller;
+        controller.SetControls(&device, &connectorLabel, &connector, &volumeLabel, &autoButton, &manualButton,
+                               &slider);
+        CAudioSource& source = mSetting.GetAudioSource();
+        source.SetDevice("ZK Tone Capture");
+        source.SetAutoVolume(false);
+        source.SetVolume(40);
+        controller.SetAudioSource(&source);
+        EXPECT_EQ(device.GetCount(), mSystem->GetAudioDeviceCount());
+        ASSERT_GE(device.GetCurSel(), 0);
+        CString shown;
+        device.GetLBText(device.GetCurSel(), shown);
+        EXPECT_STREQ(shown, "ZK Tone Capture");
+        ASSERT_EQ(connector.GetCount(), 1);
+        EXPECT_EQ(connector.GetCurSel(), -1) << "no line chosen yet";
+        EXPECT_TRUE(slider.IsWindowVisible());
+        EXPECT_EQ(slider.GetPos(), 40);
+
+        // Panel -> document.
+        connector.SetCurSel(0);
+        controller.EnterConnector();
+        EXPECT_STREQ(source.GetConnector(), "Capture");
+        slider.SetPos(75);
+        controller.EnterVolume();
+        EXPECT_EQ(source.GetVolume(), 75);
+        controller.EnterAutoVolume(true);
+        EXPECT_TRUE(source.GetAutoVolume());
+        EXPECT_FALSE(slider.IsWindowVisible());
+        EXPECT_EQ(autoButton.GetCheck(), BST_CHECKED);
+        bool complete = true;
+        EXPECT_STREQ(controller.GetText(complete), "ZK Tone Capture-Capture");
+
+        // An unknown device: no selection, the line and volume rows hidden.
+        source.SetDevice("Gone Card");
+        EXPECT_EQ(device.GetCurSel(), -1);
+        EXPECT_FALSE(connector.IsWindowVisible());
+        EXPECT_FALSE(autoButton.IsWindowVisible());
+        EXPECT_FALSE(connectorLabel.IsWindowVisible());
+        EXPECT_STREQ(controller.GetText(complete), "Gone Card-Capture");
+        EXPECT_TRUE(complete);
+
+        // The catalogue going first is forgotten too.
+        controller.SetAudioSource(nullptr);
+        EXPECT_FALSE(device.IsWindowEnabled());
+        mSystem.reset();
+    }
+    top->DestroyWindow();
+    PlatPumpMessages();
 }
 
 } // namespace
