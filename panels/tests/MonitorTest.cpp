@@ -6,6 +6,11 @@
 #include "zkpanels/AudioCodecMonitor.h"
 #include "zkpanels/AudioSourceController.h"
 #include "zkpanels/AudioSourceMonitor.h"
+#include "zkpanels/AudioSourcePanel.h"
+
+#include "../res/PanelIds.h"
+
+#include "WindowShot.h"
 
 #include "zkengine/CaptureDevice.h"
 #include "zkengine/DirectShowFilter.h"
@@ -256,6 +261,62 @@ TEST_F(MonitorTest, TheSourceRowListsTheCatalogueAndFollowsTheDocument)
         controller.SetAudioSource(nullptr);
         EXPECT_FALSE(device.IsWindowEnabled());
         mSystem.reset();
+    }
+    top->DestroyWindow();
+    PlatPumpMessages();
+}
+
+// The "Record from:" panel: the volume is stored when the slider is let go.
+TEST_F(MonitorTest, TheSourcePanelStoresTheVolumeOnReleaseAndShowsItsRows)
+{
+    CFrameWnd* top = new CFrameWnd;
+    ASSERT_TRUE(top->Create(nullptr, "Top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 100)));
+    {
+        CAudioSource& source = mSetting.GetAudioSource();
+        source.SetDevice("ZK Tone Capture");
+        source.SetConnector("Capture");
+        source.SetAutoVolume(false);
+        source.SetVolume(20);
+        CAudioSourcePanel panel(49853, nullptr);
+        EXPECT_EQ(panel.GetId(), 11032u);
+        panel.SetAudioSource(&source);
+        ASSERT_TRUE(panel.CreateInWindow(top));
+        const CRect native = panel.GetNativeRect();
+        top->SetWindowPos(nullptr, 0, 0, native.Width(), native.Height(), SWP_NOZORDER | SWP_NOMOVE);
+        panel.MoveWindow(&native, TRUE);
+        panel.ShowWindow(SW_SHOW);
+        CWnd* slider = panel.GetDlgItem(IDC_SOURCE_VOLUME);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_TRUE(slider->IsWindowVisible());
+        EXPECT_EQ(::SendMessageA(slider->GetSafeHwnd(), TBM_GETPOS, 0, 0), 20);
+
+        // A drag moves the thumb; only the release reaches the document.
+        CRect rc;
+        slider->GetClientRect(&rc);
+        POINT at{rc.right - 4, rc.bottom / 2};
+        ::ClientToScreen(slider->GetSafeHwnd(), &at);
+        PlatInputMouse(PLAT_MOUSE_DOWN, PLAT_BUTTON_LEFT, at.x, at.y, 0);
+        PlatPumpMessages();
+        EXPECT_EQ(source.GetVolume(), 20);
+        PlatInputMouse(PLAT_MOUSE_UP, PLAT_BUTTON_LEFT, at.x, at.y, 0);
+        PlatPumpMessages();
+        EXPECT_GT(source.GetVolume(), 20);
+        EXPECT_EQ(source.GetVolume(), ::SendMessageA(slider->GetSafeHwnd(), TBM_GETPOS, 0, 0));
+
+        top->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PlatPumpMessages();
+        TempFolder folder("zkpanels-shot");
+        EXPECT_TRUE(SaveWindowShot(top->GetSafeHwnd(), folder, "AudioSourcePanel.png"));
+
+        CWnd* autoButton = panel.GetDlgItem(IDC_SOURCE_AUTO);
+        CRect brc;
+        autoButton->GetClientRect(&brc);
+        PlatClickWindow(autoButton->GetSafeHwnd(), 5, brc.bottom / 2, PLAT_BUTTON_LEFT);
+        PlatPumpMessages();
+        EXPECT_TRUE(source.GetAutoVolume());
+        EXPECT_FALSE(slider->IsWindowVisible());
+        bool complete = true;
+        EXPECT_EQ(std::string(panel.GetDetailedText(complete)), "ZK Tone Capture-Capture");
     }
     top->DestroyWindow();
     PlatPumpMessages();
