@@ -8,6 +8,8 @@
 //
 // Flags besides Google Benchmark's own: --rounds=N (default 9),
 // --min_time=S seconds per run (default 0.05), --verbose (every run).
+// UseManualTime(): the sides report their own time per iteration with
+// State::SetIterationTime (CPU seconds, say) instead of the wall clock.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -45,6 +47,8 @@ class Comparison {
     rows_.push_back(Row{std::move(row), std::move(ours), std::move(peers), std::move(check)});
   }
 
+  void UseManualTime() { manual_ = true; }
+
   int Run(int argc, char** argv, const char* goal) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -67,9 +71,10 @@ class Comparison {
         if (r % 2) std::reverse(sides.begin(), sides.end());
         for (auto& s : sides) {
           Body* body = s.second;
-          benchmark::RegisterBenchmark(s.first.c_str(), [body](benchmark::State& st) { (*body)(st); })
-              ->Unit(benchmark::kMillisecond)
-              ->MinTime(minTime_);
+          auto* b = benchmark::RegisterBenchmark(s.first.c_str(), [body](benchmark::State& st) { (*body)(st); })
+                        ->Unit(benchmark::kMillisecond)
+                        ->MinTime(minTime_);
+          if (manual_) b->UseManualTime();
         }
       }
     }
@@ -154,6 +159,7 @@ class Comparison {
   int rounds_ = 9;
   double minTime_ = 0.05;
   bool verbose_ = false;
+  bool manual_ = false;
 };
 
 // Compares two byte buffers; `skip(i)` leaves byte i out (a spare byte).

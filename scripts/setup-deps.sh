@@ -11,7 +11,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev libxext-dev libxfixes-dev xvfb twm
   libswscale-dev libavutil-dev
-  sox ffmpeg libpng-dev
+  libavformat-dev libavcodec-dev libswresample-dev ffmpeg
+  sox libpng-dev
   libpixman-1-dev
   libudev-dev
   libjpeg62-turbo-dev libgif-dev

@@ -5,7 +5,23 @@
 #include "plat/kernel/error.h"
 #include "plat/kernel/file.h"
 
-IMPLEMENT_DYNAMIC(CFileException, CObject)
+IMPLEMENT_DYNAMIC(CException, CObject)
+IMPLEMENT_DYNAMIC(CFileException, CException)
+
+void CException::Delete()
+{
+    if (m_bAutoDelete)
+        delete this;
+}
+
+BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
+{
+    if (lpszError && nMaxError > 0)
+        lpszError[0] = '\0';
+    if (pnHelpContext)
+        *pnHelpContext = 0;
+    return FALSE;
+}
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;

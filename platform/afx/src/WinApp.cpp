@@ -1,5 +1,7 @@
 #include "plat/afx/WinApp.h"
 
+#include "plat/afx/CommandIds.h"
+
 #include "plat/afx/DC.h"
 #include "plat/afx/Menu.h"
 #include "WndState.h"
@@ -243,6 +245,35 @@ CWinApp::~CWinApp()
 }
 
 BOOL CWinApp::InitApplication() { return TRUE; }
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+void CWinApp::OnAppExit()
+{
+    CWnd* pMain = GetMainWnd();
+    if (pMain && pMain->m_hWnd && ::IsWindow(pMain->m_hWnd))
+        pMain->SendMessage(WM_CLOSE);
+    else
+        AfxPostQuitMessage(0);
+}
+
+void CWinApp::OnHelp()
+{
+    CWnd* pMain = GetMainWnd();
+    if (!pMain || !pMain->m_hWnd || !::IsWindow(pMain->m_hWnd))
+        return;
+    const HWND hMain = pMain->m_hWnd;
+    HWND hWnd = ::GetFocus();
+    if (!hWnd || (hWnd != hMain && !::IsChild(hMain, hWnd)))
+        hWnd = hMain;
+    for (; hWnd; hWnd = hWnd == hMain ? nullptr : ::GetParent(hWnd)) {
+        if (::SendMessageA(hWnd, WM_COMMANDHELP, 0, 0))
+            return;
+    }
+    ::SendMessageA(hMain, WM_COMMAND, ID_DEFAULT_HELP, 0);
+}
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
 

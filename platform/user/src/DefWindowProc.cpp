@@ -120,6 +120,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         DestroyWindow(hwnd);
         return 0;
     case WM_PAINT: {
+        if (IsIconic(hwnd)) {
+            PaintIconic(hwnd);
+            return 0;
+        }
         const PlatUserGdiHooks& hooks = GdiHooks();
         if (hooks.beginPaint && hooks.endPaint) {
             PAINTSTRUCT ps{};
@@ -129,6 +133,25 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             PlatTakeUpdate(hwnd, nullptr, nullptr);
         }
         return 0;
+    }
+    case WM_ICONERASEBKGND:
+        // A minimised window's icon stands on what the window erases.
+        return SendMessageA(hwnd, WM_ERASEBKGND, wParam, 0);
+    case WM_QUERYDRAGICON:
+        return static_cast<LRESULT>(GetClassLongPtrA(hwnd, GCLP_HICON));
+    case WM_SETICON:
+    case WM_GETICON: {
+        std::lock_guard<std::mutex> lock(Lock());
+        Window* w = FindLocked(hwnd);
+        if (!w)
+            return 0;
+        HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+        HICON old = slot;
+        if (msg == WM_SETICON)
+            slot = reinterpret_cast<HICON>(lParam);
+        else if (wParam == ICON_SMALL2 && !old)
+            old = w->iconBig;
+        return reinterpret_cast<LRESULT>(old);
     }
     case WM_ERASEBKGND: {
         HBRUSH brush = nullptr;
@@ -223,6 +246,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE:
             ShowWindow(hwnd, SW_RESTORE);
             break;
+        case SC_MOUSEMENU:
+            TrackSystemMenu(hwnd);
+            break;
+        case SC_KEYMENU:
+            // Alt+Space; there is no menu bar to open with Alt alone.
+            if (lParam == ' ')
+                TrackSystemMenu(hwnd);
+            break;
         case SC_MOVE:
             // By the mouse on the caption; there is no keyboard move.
             if ((wParam & 0x000F) == HTCAPTION)
@@ -235,6 +266,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & (1 << 29)))
             SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SYSCHAR:
+        if (wParam == ' ' && (lParam & (1 << 29)))
+            SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, ' ');
         return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:

@@ -491,6 +491,10 @@ void NonClientButtonDown(HWND hwnd, WPARAM hit, POINT screen)
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, MAKELPARAM(screen.x, screen.y));
         return;
     }
+    if (hit == HTSYSMENU) {
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, MAKELPARAM(screen.x, screen.y));
+        return;
+    }
     if (hit != HTCLOSE && hit != HTMAXBUTTON && hit != HTMINBUTTON)
         return;
     if ((hit == HTMAXBUTTON && !l.maxEnabled) || (hit == HTMINBUTTON && !l.minEnabled))

@@ -409,7 +409,9 @@ BOOL PlatTakeUpdate(HWND hwnd, RECT* paint, BOOL* erase)
 
 BOOL PlatEraseBackground(HWND hwnd, HDC hdc)
 {
-    return SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? TRUE : FALSE;
+    // A minimised window with a class icon erases the icon's background.
+    UINT msg = IsIconic(hwnd) && GetClassLongPtrA(hwnd, GCLP_HICON) ? WM_ICONERASEBKGND : WM_ERASEBKGND;
+    return SendMessageA(hwnd, msg, reinterpret_cast<WPARAM>(hdc), 0) ? TRUE : FALSE;
 }
 
 BOOL PlatIsUpdateLocked(HWND hwnd)

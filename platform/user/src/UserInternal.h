@@ -81,6 +81,10 @@ struct Window {
     bool ncDirty = false;  // the frame waits for a WM_NCPAINT
     bool ncActive = false; // the caption as WM_NCACTIVATE last set it
 
+    HMENU systemMenu = nullptr; // the window's own copy, from GetSystemMenu
+    HICON iconBig = nullptr;    // WM_SETICON
+    HICON iconSmall = nullptr;
+
     bool hasRegion = false;
     HRGN regionHandle = nullptr;
     std::vector<RECT> region; // window coordinates
@@ -218,6 +222,11 @@ void PaintNonClient(HWND hwnd);
 LRESULT NonClientHitTest(HWND hwnd, POINT screen);
 void NonClientButtonDown(HWND hwnd, WPARAM hit, POINT screen);
 void NonClientDoubleClick(HWND hwnd, WPARAM hit);
+// Shows the window's system menu below its caption and posts the chosen
+// item as WM_SYSCOMMAND (src/SystemMenu.cpp).
+void TrackSystemMenu(HWND hwnd);
+// DefWindowProc's WM_PAINT of a minimised window: its icon, centred.
+void PaintIconic(HWND hwnd);
 void MoveWindowWithMouse(HWND hwnd, POINT screen);
 // What the frame and caption take of each side of the window (window
 // coordinates), without client edges and scroll bars.

@@ -294,6 +294,9 @@ void ForgetWindowLocked(Window* w)
         });
     }
     w->regionHandle = nullptr;
+    if (HMENU menu = w->systemMenu)
+        DeferLocked([menu] { DestroyMenu(menu); });
+    w->systemMenu = nullptr;
     w->destroyed = true;
     Table().erase(reinterpret_cast<uintptr_t>(w->handle));
 }

@@ -8,6 +8,7 @@
 #include "plat/afx/Array.h"
 #include "plat/afx/List.h"
 #include "plat/afx/Map.h"
+#include "plat/afx/Exception.h"
 #include "plat/afx/File.h"
 #include "plat/afx/Time.h"
 #include "plat/afx/OleDateTime.h"

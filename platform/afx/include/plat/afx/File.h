@@ -9,10 +9,12 @@
 // file that is already open is refused.
 #pragma once
 
+#include "plat/afx/Exception.h"
 #include "plat/afx/Object.h"
 #include "plat/afx/String.h"
 
-class PLATAFX_API CFileException : public CObject {
+// Filled by CFile::Open as its report of a failure; never thrown.
+class PLATAFX_API CFileException : public CException {
     DECLARE_DYNAMIC(CFileException)
 public:
     enum {
@@ -33,7 +35,10 @@ public:
         endOfFile
     };
 
-    explicit CFileException(int cause = none, LONG lOsError = -1) : m_cause(cause), m_lOsError(lOsError) {}
+    explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszArchiveName = nullptr)
+        : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszArchiveName)
+    {
+    }
 
     // The cause that matches a kernel error code.
     static int OsErrorToException(LONG lOsError);

@@ -73,10 +73,35 @@ public:
     HICON LoadIcon(UINT nIDResource) const { return LoadIcon(MAKEINTRESOURCEA(nIDResource)); }
     HICON LoadStandardIcon(LPCTSTR lpszIconName) const;
 
+    // Controls are drawn in this platform's own 3D look always: nothing to
+    // turn on, and TRUE.
+    BOOL Enable3dControls() { return TRUE; }
+    BOOL Enable3dControlsStatic() { return TRUE; }
+
+    // ID_APP_EXIT (in this class's message map): closes the main window as
+    // its close box does (WM_CLOSE); with no main window, ends the loop.
+    void OnAppExit();
+    // ID_HELP, for a program's own map (ON_COMMAND(ID_HELP, CWinApp::OnHelp)):
+    // WM_COMMANDHELP goes to the focus window and its parents up to the main
+    // window until one answers non-zero; when none does, the main window
+    // gets the command ID_DEFAULT_HELP. There is no help viewer here.
+    void OnHelp();
+
+    DECLARE_MESSAGE_MAP()
+
 private:
     CString m_strAppName, m_strExeName, m_strRegistryKey, m_strProfileName, m_strCmdLine;
     friend PLATAFX_API BOOL AfxWinInit(HINSTANCE, HINSTANCE, LPTSTR, int);
 };
+
+// The class library's message asking a window for its help (lParam 0):
+// non-zero when it handled it.
+#ifndef WM_COMMANDHELP
+#define WM_COMMANDHELP 0x0365
+#endif
+
+// There are no ActiveX controls to host: nothing to enable.
+inline void AfxEnableControlContainer() {}
 
 PLATAFX_API CWinApp* AfxGetApp();
 PLATAFX_API CWinThread* AfxGetThread();

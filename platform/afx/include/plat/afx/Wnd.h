@@ -168,6 +168,12 @@ public:
     CDC* GetWindowDC();
     int ReleaseDC(CDC* pDC);
     BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
+    // The window's system menu (a temporary object); null with bRevert,
+    // which puts the standard menu back.
+    CMenu* GetSystemMenu(BOOL bRevert) const;
+    // WM_SETICON and WM_GETICON; the answer is the icon set before.
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    HICON GetIcon(BOOL bBigIcon) const;
 
     // Default handlers: each passes the message it came with to Default().
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -212,6 +218,7 @@ public:
     void OnCaptureChanged(CWnd* pWnd);
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    HCURSOR OnQueryDragIcon();
 
 protected:
     WNDPROC m_pfnSuper; // the procedure a subclassed window had
@@ -337,6 +344,8 @@ protected:
 #define ON_WM_CAPTURECHANGED() \
     {WM_CAPTURECHANGED, 0, 0, 0, AFX_MSG_THUNK(p->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam))))},
 #define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, 0, AFX_MSG_THUNK(p->OnSysCommand((UINT)c.wParam, c.lParam))},
+#define ON_WM_QUERYDRAGICON() \
+    {WM_QUERYDRAGICON, 0, 0, 0, AFX_MSG_THUNK(c.lResult = reinterpret_cast<LRESULT>(p->OnQueryDragIcon()))},
 #define ON_WM_GETMINMAXINFO() \
     {WM_GETMINMAXINFO, 0, 0, 0, AFX_MSG_THUNK(p->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(c.lParam)))},
 

@@ -214,6 +214,18 @@ PLATUSER_API BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 PLATUSER_API UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 
 // The RT_MENU resource `name` of `instance` (null: the program).
+// The window's system menu: its own copy of the standard one (Restore,
+// Move, Size, Minimize, Maximize, Close; a window without a sizing frame
+// and without minimize and maximize boxes has only Move and Close), made on
+// the first call; the window may change it, and it is destroyed with the
+// window. With `revert` the copy is destroyed and the answer is null, so
+// the next call makes a fresh one. It opens from the caption icon
+// (SC_MOUSEMENU) and from Alt+Space (SC_KEYMENU), with the items greyed
+// that the window's state rules out; the chosen item is posted to the
+// window as WM_SYSCOMMAND. Move and Size are always grey: there is no
+// keyboard move or size.
+PLATUSER_API HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+
 PLATUSER_API HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 PLATUSER_API HMENU LoadMenuIndirectA(LPCMENUTEMPLATEA tmpl);
 
