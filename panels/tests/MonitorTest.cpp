@@ -67,6 +67,10 @@ protected:
         mSystem.reset();
         CDirectShowSystem::sNeedsVideo = true;
         CDirectShowFilter::sPromptError = false;
+        // No idle loop runs here: free the temporary window and DC objects.
+        PlatPumpMessages();
+        AfxLockTempMaps();
+        AfxUnlockTempMaps();
         EngineTest::TearDown();
     }
     CAudioCodec& Codec() { return mSetting.GetVideoType().GetAudioCodec(); }
