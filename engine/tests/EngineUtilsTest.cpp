@@ -13,6 +13,7 @@
 #include "zkengine/CodecUtils.h"
 #include "zkengine/DirectShowInterface.h"
 #include "zkengine/DirectShowUtils.h"
+#include "zkengine/FilterIds.h"
 #include "zkengine/FilterRegistration.h"
 
 TEST(CodecUtilsTest, ContainerTypesThatTakeACodec)
@@ -246,4 +247,54 @@ TEST(FilterRegistrationTest, ExecuteStartsOneProcessPerFileWithItsPathQuoted)
     EXPECT_TRUE(StFilterRegistration::IsFilterModule("libzkvideofx.so"));
     EXPECT_FALSE(StFilterRegistration::IsFilterModule("/x/libzkbase.so"));
     EXPECT_FALSE(StFilterRegistration::IsFilterModule(nullptr));
+}
+
+TEST(FilterRegistrationTest, RegistersTheProgramDirectorysFilterModules)
+{
+    TempFolder registry;
+    ASSERT_FALSE(registry.Dir().empty());
+    setenv("ZK_REGISTRY_ROOT", registry.Dir().c_str(), 1);
+    CoInitialize(nullptr);
+    StFilterRegistration registration;
+    // One tool process a module, not waited for: every filter of the four
+    // modules appears among the registered filters in time.
+    auto registered = [] {
+        int count = 0;
+        ICreateDevEnum* devEnum = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                    reinterpret_cast<void**>(&devEnum))))
+            return 0;
+        IEnumMoniker* monikers = nullptr;
+        if (devEnum->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, &monikers, 0) == S_OK) {
+            IMoniker* moniker = nullptr;
+            ULONG n = 0;
+            while (monikers->Next(1, &moniker, &n) == S_OK) {
+                ++count;
+                moniker->Release();
+            }
+            monikers->Release();
+        }
+        devEnum->Release();
+        return count;
+    };
+    const int expected = 14; // the filters the modules are built with
+    int count = 0;
+    for (int i = 0; i < 500 && (count = registered()) < expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(count, expected);
+    // Let the tool processes end before the registry folder goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const CLSID* clsids[] = {&CLSID_ZelkoraDoubleBuffer, &CLSID_ZelkoraWavMux, &CLSID_ZelkoraFileWriter,
+                             &CLSID_ZelkoraAudioIndicator};
+    for (const CLSID* clsid : clsids) {
+        IBaseFilter* filter = nullptr;
+        EXPECT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&filter)),
+                  S_OK);
+        if (filter != nullptr)
+            filter->Release();
+    }
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    unsetenv("ZK_REGISTRY_ROOT");
 }

@@ -52,7 +52,8 @@ public:
     std::vector<KitBlock> blocks;
     LONG bufferSize = 4096;
     LONG buffers = 2;
-    bool endOfStream = true;
+    // Past the blocks: repeats the last one for ever.
+    bool endless = false;
     std::atomic<size_t> sent{0};
     std::atomic<HRESULT> lastDelivery{S_OK};
 
@@ -83,13 +84,11 @@ public:
     {
         size_t n = sent.load();
         if (n >= blocks.size()) {
-            if (endOfStream)
+            if (!endless || blocks.empty())
                 return S_FALSE;
-            Sleep(5);
-            sample->SetActualDataLength(0);
-            return S_FALSE;
+            Sleep(2);
         }
-        const KitBlock& b = blocks[n];
+        const KitBlock& b = n < blocks.size() ? blocks[n] : blocks.back();
         BYTE* p = nullptr;
         sample->GetPointer(&p);
         LONG len = LONG(b.bytes.size()) < sample->GetSize() ? LONG(b.bytes.size()) : sample->GetSize();

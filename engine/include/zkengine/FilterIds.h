@@ -44,3 +44,11 @@ DEFINE_GUID(IID_IPassTime, 0x5C814437, 0x90B8, 0x4B9F, 0xBB, 0xD1, 0xFA, 0xB2, 0
 struct IPassTime : public IUnknown {
     STDMETHOD(GetPassTime)(double* seconds) PURE;
 };
+
+// The sizes the Video Test Filter offers: non-zero, the standard list; 0,
+// the square probe list.
+DEFINE_GUID(IID_IVideoTestSizes, 0x41CB05AD, 0x4152, 0x4091, 0xBB, 0x7A, 0xCE, 0x86, 0x9B, 0xB6, 0xD4, 0xBE);
+
+struct IVideoTestSizes : public IUnknown {
+    STDMETHOD(SetStandardSizes)(int value) PURE;
+};

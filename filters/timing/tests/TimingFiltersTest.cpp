@@ -81,7 +81,8 @@ TEST_F(TimingGraph, DoubleBufferDeliversEverythingInOrderToASlowConsumer)
 TEST_F(TimingGraph, DoubleBufferDropsSamplesWhileStoppedAndStopsQuickly)
 {
     CDoubleBufferFilter* buffer = MakeFilter<CDoubleBufferFilter>();
-    source->stream->endOfStream = false;
+    source->stream->endless = true;
+    source->stream->blocks = {Block(100, 1, 0, 10)};
     ASSERT_EQ(kit.Add(source, u"Source"), S_OK);
     ASSERT_EQ(kit.Add(buffer, u"Double Buffer"), S_OK);
     ASSERT_EQ(kit.Add(sink, u"Sink"), S_OK);

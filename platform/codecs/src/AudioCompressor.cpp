@@ -130,6 +130,12 @@ CUnknown* CAudioCompressor::CreateVorbis(LPUNKNOWN pUnk, HRESULT* phr)
         CAudioCompressor(NAME("Vorbis Encoder"), pUnk, CLSID_PlatVorbisCompressor, CreateVorbisEncoder(), phr);
 }
 
+CUnknown* CAudioCompressor::CreateWma(LPUNKNOWN pUnk, HRESULT* phr)
+{
+    return new (std::nothrow)
+        CAudioCompressor(NAME("Windows Media Audio V2"), pUnk, CLSID_PlatWmaCompressor, CreateWmaEncoder(), phr);
+}
+
 CBasePin* CAudioCompressor::GetPin(int n)
 {
     if (m_pInput == nullptr) {
@@ -271,9 +277,12 @@ HRESULT CAudioCompressor::Receive(IMediaSample* pSample)
         return S_FALSE;
     AM_MEDIA_TYPE* changed = nullptr;
     if (pSample->GetMediaType(&changed) == S_OK && changed) {
-        // A format change mid-stream is not something an encoder takes.
+        // The connected type again is no change; another format mid-stream
+        // is not something an encoder takes.
+        const bool same = CMediaType(*changed) == m_pInput->CurrentMediaType();
         DeleteMediaType(changed);
-        return Fail();
+        if (!same)
+            return Fail();
     }
     if (!mHaveStart) {
         REFERENCE_TIME start = 0, stop = 0;

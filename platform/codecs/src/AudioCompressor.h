@@ -37,6 +37,7 @@ public:
     static CUnknown* CreatePcm(LPUNKNOWN pUnk, HRESULT* phr);
     static CUnknown* CreateMp3(LPUNKNOWN pUnk, HRESULT* phr);
     static CUnknown* CreateVorbis(LPUNKNOWN pUnk, HRESULT* phr);
+    static CUnknown* CreateWma(LPUNKNOWN pUnk, HRESULT* phr);
 
     CBasePin* GetPin(int n) override;
     HRESULT CheckInputType(const CMediaType* mtIn) override;

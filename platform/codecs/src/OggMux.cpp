@@ -311,48 +311,59 @@ HRESULT COggMux::Write(const ogg_page& page)
     return hr;
 }
 
+HRESULT COggMux::WriteThroughStream(const BYTE* data, size_t size)
+{
+    IPin* peer = mOutput->GetConnected();
+    IStream* stream = nullptr;
+    HRESULT hr = peer ? peer->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream)) : VFW_E_NOT_CONNECTED;
+    if (FAILED(hr))
+        return hr;
+    LARGE_INTEGER at;
+    at.QuadPart = mOffset;
+    hr = stream->Seek(at, STREAM_SEEK_SET, nullptr);
+    ULONG written = 0;
+    if (SUCCEEDED(hr))
+        hr = stream->Write(data, static_cast<ULONG>(size), &written);
+    stream->Release();
+    if (SUCCEEDED(hr) && written != size)
+        hr = STG_E_MEDIUMFULL;
+    return hr;
+}
+
+HRESULT COggMux::Deliver(const BYTE* data, size_t size)
+{
+    IMediaSample* sample = nullptr;
+    HRESULT hr = mOutput->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+    if (FAILED(hr))
+        return hr;
+    BYTE* p = nullptr;
+    sample->GetPointer(&p);
+    if (static_cast<size_t>(sample->GetSize()) < size) {
+        sample->Release();
+        return E_FAIL;
+    }
+    std::memcpy(p, data, size);
+    sample->SetActualDataLength(static_cast<LONG>(size));
+    REFERENCE_TIME start = mOffset;
+    REFERENCE_TIME stop = mOffset + static_cast<LONGLONG>(size);
+    sample->SetTime(&start, &stop);
+    sample->SetSyncPoint(TRUE);
+    hr = mOutput->Deliver(sample);
+    sample->Release();
+    return hr;
+}
+
 HRESULT COggMux::WriteBytes(const BYTE* data, size_t size)
 {
     if (size == 0)
         return S_OK;
     if (!mOutput->IsConnected())
         return VFW_E_NOT_CONNECTED;
-    HRESULT hr = S_OK;
-    if (mStopping) {
-        // The writer stopped first: write through its stream.
-        IStream* stream = nullptr;
-        hr = mOutput->GetConnected()->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream));
-        if (FAILED(hr))
-            return hr;
-        LARGE_INTEGER at;
-        at.QuadPart = mOffset;
-        hr = stream->Seek(at, STREAM_SEEK_SET, nullptr);
-        ULONG written = 0;
-        if (SUCCEEDED(hr))
-            hr = stream->Write(data, static_cast<ULONG>(size), &written);
-        stream->Release();
-        if (SUCCEEDED(hr) && written != size)
-            hr = STG_E_MEDIUMFULL;
-    } else {
-        IMediaSample* sample = nullptr;
-        hr = mOutput->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-        if (FAILED(hr))
-            return hr;
-        BYTE* p = nullptr;
-        sample->GetPointer(&p);
-        if (static_cast<size_t>(sample->GetSize()) < size) {
-            sample->Release();
-            return E_FAIL;
-        }
-        std::memcpy(p, data, size);
-        sample->SetActualDataLength(static_cast<LONG>(size));
-        REFERENCE_TIME start = mOffset;
-        REFERENCE_TIME stop = mOffset + static_cast<LONGLONG>(size);
-        sample->SetTime(&start, &stop);
-        sample->SetSyncPoint(TRUE);
-        hr = mOutput->Deliver(sample);
-        sample->Release();
-    }
+    // While the graph stops, the writer downstream stops first: what comes
+    // then goes through its stream, so that no page is lost.
+    HRESULT hr = mStopping ? E_FAIL : Deliver(data, size);
+    if (hr != S_OK)
+        hr = WriteThroughStream(data, size);
     if (FAILED(hr)) {
         mFailed = true;
         NotifyEvent(EC_ERRORABORT, hr, 0);

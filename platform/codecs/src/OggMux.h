@@ -80,6 +80,8 @@ private:
     HRESULT Packet(COggInputPin* pin, const BYTE* data, size_t size, LONGLONG granule, bool last);
     HRESULT Write(const ogg_page& page);
     HRESULT WriteBytes(const BYTE* data, size_t size);
+    HRESULT Deliver(const BYTE* data, size_t size);
+    HRESULT WriteThroughStream(const BYTE* data, size_t size);
     HRESULT EndStream(COggInputPin* pin);
     void CheckAllEnded();
 

@@ -39,6 +39,7 @@ const Compressor kCompressors[] = {
     {u"PCM", &CLSID_PlatPcmCompressor},
     {u"MPEG Layer-3", &CLSID_PlatMp3Compressor},
     {u"Vorbis Encoder", &CLSID_PlatVorbisCompressor},
+    {u"Windows Media Audio V2", &CLSID_PlatWmaCompressor},
 };
 
 void EnumCompressors(REFCLSID, void*, PLAT_DEVICE_LIST* list)
@@ -60,6 +61,7 @@ void PlatCodecsRegisterClasses()
     PlatRegisterBuiltinClass(CLSID_PlatPcmCompressor, CreateClass<CAudioCompressor::CreatePcm>);
     PlatRegisterBuiltinClass(CLSID_PlatMp3Compressor, CreateClass<CAudioCompressor::CreateMp3>);
     PlatRegisterBuiltinClass(CLSID_PlatVorbisCompressor, CreateClass<CAudioCompressor::CreateVorbis>);
+    PlatRegisterBuiltinClass(CLSID_PlatWmaCompressor, CreateClass<CAudioCompressor::CreateWma>);
     PlatRegisterBuiltinClass(CLSID_OggMux, CreateClass<platcodecs::COggMux::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_WMAsfWriter, CreateClass<platcodecs::CWmAsfWriter::CreateInstance>);
     DWORD cookie = 0;

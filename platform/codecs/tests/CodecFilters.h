@@ -43,6 +43,9 @@ public:
     // When set, the samples are taken from here (interleaved, 16-bit) and
     // the stream ends with it.
     const std::vector<int16_t>* pcm = nullptr;
+    // The sample of this number carries changeTo as a new type.
+    int changeAt = -1;
+    CMediaType changeTo;
 
     HRESULT GetMediaType(int iPosition, CMediaType* pmt) override
     {
@@ -87,12 +90,15 @@ public:
         REFERENCE_TIME start = mFrame * UNITS / wfx->nSamplesPerSec;
         REFERENCE_TIME stop = (mFrame + frames) * UNITS / wfx->nSamplesPerSec;
         pSample->SetTime(&start, &stop);
+        if (mSample++ == changeAt)
+            pSample->SetMediaType(&changeTo);
         mFrame += frames;
         return S_OK;
     }
 
 private:
     LONGLONG mFrame = 0;
+    int mSample = 0;
 };
 
 class CToneSource : public CSource {

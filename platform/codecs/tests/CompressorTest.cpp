@@ -12,9 +12,9 @@ void WriteFile(const std::string& path, const std::vector<BYTE>& bytes)
 
 using CompressorTest = CodecGraphTest;
 
-TEST_F(CompressorTest, CategoryListsTheThreeCompressors)
+TEST_F(CompressorTest, CategoryListsTheCompressors)
 {
-    for (const char16_t* name : {u"PCM", u"MPEG Layer-3", u"Vorbis Encoder"})
+    for (const char16_t* name : {u"PCM", u"MPEG Layer-3", u"Vorbis Encoder", u"Windows Media Audio V2"})
         EXPECT_NE(Compressor(name), nullptr);
     EXPECT_EQ(Compressor(u"No Such Codec"), nullptr);
 }
@@ -25,7 +25,7 @@ TEST_F(CompressorTest, OutputTypesFollowTheInputAndHaveAByteRate)
         const char16_t* name;
         int minimumTypes;
     };
-    const Case cases[] = {{u"PCM", 1}, {u"MPEG Layer-3", 14}, {u"Vorbis Encoder", 3}};
+    const Case cases[] = {{u"PCM", 1}, {u"MPEG Layer-3", 14}, {u"Vorbis Encoder", 3}, {u"Windows Media Audio V2", 3}};
     source->Stream()->type = PcmType(22050, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
@@ -167,6 +167,80 @@ TEST_F(CompressorTest, Mp3AtTheChosenBitRate)
         source->AddRef();
         graph->AddFilter(source, u"Tone");
     }
+}
+
+TEST_F(CompressorTest, AFormatChangeMidStreamAbortsAndKeepsWhatWasWritten)
+{
+    source->Stream()->changeAt = 5;
+    source->Stream()->changeTo = PcmType(22050, 2);
+    IBaseFilter* mp3 = Compressor(u"MPEG Layer-3");
+    ASSERT_NE(mp3, nullptr);
+    ASSERT_EQ(graph->ConnectDirect(Pin(source, PINDIR_OUTPUT), Pin(mp3, PINDIR_INPUT), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(Pin(mp3, PINDIR_OUTPUT), &sink->Pin(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(events->WaitForCompletion(30000, &code), S_OK);
+    EXPECT_EQ(code, EC_ERRORABORT);
+    control->Stop();
+    // Half a second went in before the change (at the first type, 320 kb/s):
+    // its frames were delivered, nothing after.
+    const size_t bytes = sink->Bytes().size();
+    EXPECT_GT(bytes, 4000u);
+    EXPECT_LE(bytes, 320000u / 8 / 2);
+}
+
+// A wave file of any format: the format block as it is, then the data.
+void WriteWave(const std::string& path, const AM_MEDIA_TYPE& mt, const std::vector<BYTE>& data)
+{
+    std::string h = "RIFF";
+    tone::Put32(h, static_cast<uint32_t>(4 + 8 + mt.cbFormat + 8 + data.size()));
+    h += "WAVEfmt ";
+    tone::Put32(h, mt.cbFormat);
+    h.append(reinterpret_cast<const char*>(mt.pbFormat), mt.cbFormat);
+    h += "data";
+    tone::Put32(h, static_cast<uint32_t>(data.size()));
+    h.append(reinterpret_cast<const char*>(data.data()), data.size());
+    std::ofstream out(path, std::ios::binary);
+    out << h;
+}
+
+TEST_F(CompressorTest, WindowsMediaAudioInAWaveFile)
+{
+    IBaseFilter* wma = Compressor(u"Windows Media Audio V2");
+    ASSERT_NE(wma, nullptr);
+    ASSERT_EQ(graph->ConnectDirect(Pin(source, PINDIR_OUTPUT), Pin(wma, PINDIR_INPUT), nullptr), S_OK);
+    IAMStreamConfig* config = nullptr;
+    ASSERT_EQ(Pin(wma, PINDIR_OUTPUT)->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)), S_OK);
+    int count = 0, size = 0;
+    config->GetNumberOfCapabilities(&count, &size);
+    AM_MEDIA_TYPE* chosen = nullptr;
+    for (int i = 0; i < count && !chosen; ++i) {
+        AM_MEDIA_TYPE* mt = nullptr;
+        AUDIO_STREAM_CONFIG_CAPS caps{};
+        config->GetStreamCaps(i, &mt, reinterpret_cast<BYTE*>(&caps));
+        if (reinterpret_cast<WAVEFORMATEX*>(mt->pbFormat)->nAvgBytesPerSec == 128000 / 8 && config->SetFormat(mt) == S_OK)
+            chosen = mt;
+        else
+            DeleteMediaType(mt);
+    }
+    config->Release();
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_EQ(graph->ConnectDirect(Pin(wma, PINDIR_OUTPUT), &sink->Pin(), nullptr), S_OK);
+    ASSERT_TRUE(RunToEnd());
+    std::string file = temp / "tone.wav";
+    WriteWave(file, *chosen, sink->Bytes());
+    DeleteMediaType(chosen);
+    EXPECT_EQ(tone::Probe(file, "codec_name"), "wmav2");
+    EXPECT_EQ(tone::Probe(file, "sample_rate"), "44100");
+    EXPECT_EQ(tone::Probe(file, "channels"), "2");
+    EXPECT_EQ(tone::Probe(file, "bit_rate"), "128000");
+    auto pcm = tone::DecodeMono(file, temp / "tone.raw");
+    const double frame = 2048.0 / 44100;
+    // The decoder's delay of one frame comes on top.
+    EXPECT_NEAR(static_cast<double>(pcm.size()) / 44100, 2.0, 2 * frame);
+    EXPECT_NEAR(tone::Frequency(pcm.data() + 8820, pcm.size() - 17640, 1, 44100), 1000.0, 2.0);
+    EXPECT_EQ(sink->samples.front().start, 0);
+    EXPECT_NEAR(static_cast<double>(sink->samples.back().stop) / UNITS, 2.0, frame);
 }
 
 } // namespace

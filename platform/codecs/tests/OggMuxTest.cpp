@@ -120,6 +120,68 @@ TEST_F(OggMuxTest, VorbisToneInOggReadsBack)
     }
 }
 
+// Through the system file writer, run to the end and stopped early: the
+// last pages are written through the writer's stream as the graph stops.
+TEST_F(OggMuxTest, ThroughTheFileWriter)
+{
+    for (bool early : {false, true}) {
+        SCOPED_TRACE(early ? "stopped early" : "to the end");
+        if (early)
+            source->Stream()->seconds = 600;
+        Build(44100, 2, 0);
+        if (HasFatalFailure())
+            return;
+        graph->Disconnect(&sink->Pin());
+        graph->Disconnect(Pin(mux, PINDIR_OUTPUT));
+        graph->RemoveFilter(sink);
+        IBaseFilter* writer = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_FileWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&writer)),
+                  S_OK);
+        added.push_back(writer);
+        graph->AddFilter(writer, u"File Writer");
+        const std::string path = temp / (early ? "early.ogg" : "whole.ogg");
+        IFileSinkFilter* fileSink = nullptr;
+        writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&fileSink));
+        std::u16string wide(path.begin(), path.end());
+        ASSERT_EQ(fileSink->SetFileName(wide.c_str(), nullptr), S_OK);
+        fileSink->Release();
+        ASSERT_EQ(graph->ConnectDirect(Pin(mux, PINDIR_OUTPUT), Pin(writer, PINDIR_INPUT), nullptr), S_OK);
+        IMediaSeeking* seeking = nullptr;
+        mux->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
+        LONGLONG position = 0;
+        if (early) {
+            ASSERT_EQ(control->Run(), S_OK);
+            for (int i = 0; i < 500 && position < UNITS; ++i) {
+                Sleep(10);
+                seeking->GetCurrentPosition(&position);
+            }
+            control->Stop();
+        } else {
+            ASSERT_TRUE(RunToEnd());
+        }
+        seeking->GetCurrentPosition(&position);
+        seeking->Release();
+        EXPECT_GE(position, UNITS);
+        EXPECT_EQ(tone::Probe(path, "codec_name"), "vorbis");
+        EXPECT_NEAR(std::stod(tone::Probe(path, "format.duration")), static_cast<double>(position) / UNITS, 0.05);
+        if (!early) {
+            EXPECT_EQ(position, 2 * UNITS);
+        }
+
+        control->Stop();
+        for (IBaseFilter* f : {vorbis, mux, writer})
+            graph->RemoveFilter(f);
+        graph->RemoveFilter(source);
+        source->Release();
+        HRESULT hr = S_OK;
+        source = new CToneSource(&hr);
+        source->AddRef();
+        graph->AddFilter(source, u"Tone");
+        graph->AddFilter(sink, u"Sink");
+    }
+}
+
 TEST_F(OggMuxTest, OnlyVorbisIsTaken)
 {
     IBaseFilter* pcm = Compressor(u"PCM");

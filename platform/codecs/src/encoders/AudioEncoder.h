@@ -39,6 +39,7 @@ public:
 std::unique_ptr<AudioEncoder> CreatePcmEncoder();
 std::unique_ptr<AudioEncoder> CreateLameEncoder();
 std::unique_ptr<AudioEncoder> CreateVorbisEncoder();
+std::unique_ptr<AudioEncoder> CreateWmaEncoder();
 
 // A wave format type (MEDIATYPE_Audio, FORMAT_WaveFormatEx) of the subtype
 // that the format tag names.
