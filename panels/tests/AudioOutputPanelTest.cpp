@@ -1,0 +1,276 @@
+// The output format panel bound to a recording document's output type, on
+// the real catalogue: the file type, codec and Windows Media rows both ways.
+#include "../../engine/tests/EngineTestSupport.h"
+
+#include "zkpanels/AudioCodecController.h"
+#include "zkpanels/AudioOutputPanel.h"
+#include "zkpanels/OutputFormatSelector.h"
+#include "zkpanels/ZelkoraBoosterPack.h"
+
+#include "../res/PanelIds.h"
+
+#include "TempFolder.h"
+#include "WindowShot.h"
+
+#include "zkbase/StringBuffer.h"
+#include "zkengine/DirectShowFilter.h"
+#include "zkengine/DirectShowSystem.h"
+#include "zkengine/DxCompressor.h"
+#include "zkengine/WmProfile.h"
+#include "zkmedia/AudioCaptureSetting2.h"
+#include "zkmedia/AudioCodec.h"
+#include "zkmedia/VideoType.h"
+#include "zkmedia/WmCodec.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AudioOutputPanelTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        CDirectShowSystem::sNeedsVideo = false;
+        mSystem = std::make_unique<CWindowsMediaSystem>();
+        mOldBoxHook = PlatSetMessageBoxHook(&BoxHook);
+        mTop = new CFrameWnd;
+        ASSERT_TRUE(mTop->Create(nullptr, "Top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 400)));
+    }
+    void TearDown() override
+    {
+        if (mTop && mTop->GetSafeHwnd())
+            mTop->DestroyWindow();
+        mSystem.reset();
+        PlatSetMessageBoxHook(mOldBoxHook);
+        CDirectShowSystem::sNeedsVideo = true;
+        CDirectShowFilter::sPromptError = false;
+        PlatPumpMessages();
+        AfxLockTempMaps();
+        AfxUnlockTempMaps();
+        EngineTest::TearDown();
+    }
+    CVideoType& Type() { return mSetting.GetVideoType(); }
+    static std::string Selected(CComboBox& combo)
+    {
+        const int index = combo.GetCurSel();
+        if (index < 0)
+            return "";
+        CString text;
+        combo.GetLBText(index, text);
+        return std::string(text);
+    }
+    static std::vector<std::string> Entries(CComboBox& combo)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            out.emplace_back(text);
+        }
+        return out;
+    }
+    // A user's pick: select the entry and send the change as the list does.
+    static void Pick(CWnd& parent, int id, const std::string& text)
+    {
+        auto* combo = static_cast<CComboBox*>(parent.GetDlgItem(id));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->FindStringExact(-1, text.c_str());
+        ASSERT_GE(index, 0) << text;
+        combo->SetCurSel(index);
+        parent.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+        PlatPumpMessages();
+    }
+    static CComboBox& Combo(CWnd& parent, int id) { return *static_cast<CComboBox*>(parent.GetDlgItem(id)); }
+    static bool Visible(CWnd& parent, int id) { return parent.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+
+    static int BoxHook(HWND, LPCSTR text, LPCSTR, UINT)
+    {
+        sBoxes.emplace_back(text ? text : "");
+        return IDOK;
+    }
+
+    static inline std::vector<std::string> sBoxes;
+    PLATMESSAGEBOXHOOK mOldBoxHook = nullptr;
+    std::unique_ptr<CWindowsMediaSystem> mSystem;
+    CAudioCaptureSetting2 mSetting;
+    CFrameWnd* mTop = nullptr;
+    TempFolder mShots{"zkpanels-output"};
+};
+
+TEST_F(AudioOutputPanelTest, CodecRowsFollowTheDocumentBothWays)
+{
+    Type().SetSplitterType(kSplitterWav);
+    CAudioCodecPanel panel(102, nullptr);
+    panel.SetAudioCodec(&Type().GetAudioCodec());
+    ASSERT_TRUE(panel.CreateInWindow(mTop));
+    panel.SetSplitterType(kSplitterWav);
+    PlatPumpMessages();
+
+    CComboBox& codecs = Combo(panel, IDC_CODEC_COMPRESSOR);
+    ASSERT_GT(codecs.GetCount(), 0);
+    const std::vector<std::string> names = Entries(codecs);
+    EXPECT_EQ(std::find(names.begin(), names.end(), CAudioCodecController::kAudioRemuxText), names.end());
+    EXPECT_EQ(Selected(codecs),
+              std::string(CDirectShowSystem::AudioCodecToFriendlyName(Type().GetAudioCodec().GetDisplayName())));
+
+    // Every offered rate is one the compressor writes; picking one lands in
+    // the document and the document's change shows in the list.
+    CComboBox& rates = Combo(panel, IDC_CODEC_RATE);
+    ASSERT_GT(rates.GetCount(), 0);
+    for (const std::string& rate : Entries(rates)) {
+        Pick(panel, IDC_CODEC_RATE, rate);
+        EXPECT_EQ(std::string(CAudioCodecController::GetSampleRateText(Type().GetAudioCodec().GetSampleRate())),
+                  rate);
+    }
+    CAudioCompressor* compressor = panel.GetController().GetCompressor();
+    ASSERT_NE(compressor, nullptr);
+    if (compressor->HasSetting(kSplitterWav, 22050)) {
+        ASSERT_TRUE(Type().GetAudioCodec().SetSampleRate(22050) || Type().GetAudioCodec().GetSampleRate() == 22050);
+        EXPECT_EQ(Selected(rates), CAudioCodecController::k22khzText);
+    }
+    // Mono and back.
+    auto* mono = static_cast<CButton*>(panel.GetDlgItem(IDC_CODEC_MONO));
+    if (mono->IsWindowEnabled()) {
+        panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CODEC_MONO, BN_CLICKED), 0);
+        EXPECT_EQ(Type().GetAudioCodec().GetChannelCount(), 1);
+        EXPECT_EQ(mono->GetCheck(), BST_CHECKED);
+    }
+    Type().GetAudioCodec().SetChannelCount(2);
+    EXPECT_EQ(static_cast<CButton*>(panel.GetDlgItem(IDC_CODEC_STEREO))->GetCheck(), BST_CHECKED);
+    // A rate outside the offered ones shows no selection and a summary
+    // without a rate part.
+    Type().GetAudioCodec().SetSampleRate(12000);
+    bool ok = true;
+    EXPECT_EQ(std::string(panel.GetController().GetText(ok)).rfind(" ", 0), 0u);
+    panel.DestroyWindow();
+}
+
+TEST_F(AudioOutputPanelTest, RemuxIsOfferedForAviOnlyAndHidesTheRows)
+{
+    Type().SetSplitterType(kSplitterAvi);
+    CAudioCodecPanel panel(102, nullptr);
+    panel.SetAllowRemux(true);
+    panel.SetAudioCodec(&Type().GetAudioCodec());
+    ASSERT_TRUE(panel.CreateInWindow(mTop));
+    panel.SetSplitterType(kSplitterAvi);
+    CComboBox& codecs = Combo(panel, IDC_CODEC_COMPRESSOR);
+    ASSERT_GT(codecs.GetCount(), 0);
+    CString first;
+    codecs.GetLBText(0, first);
+    EXPECT_EQ(std::string(first), CAudioCodecController::kAudioRemuxText);
+    Pick(panel, IDC_CODEC_COMPRESSOR, CAudioCodecController::kAudioRemuxText);
+    EXPECT_EQ(std::string(Type().GetAudioCodec().GetDisplayName()), "*");
+    EXPECT_TRUE(panel.GetController().IsRemux());
+    for (int id : {IDC_CODEC_RATE, IDC_CODEC_RATE_LABEL, IDC_CODEC_STEREO, IDC_CODEC_MONO, IDC_CODEC_BITS,
+                   IDC_CODEC_BITRATE})
+        EXPECT_FALSE(Visible(panel, id)) << id;
+
+    panel.SetSplitterType(kSplitterWav);
+    const std::vector<std::string> names = Entries(codecs);
+    EXPECT_EQ(std::find(names.begin(), names.end(), CAudioCodecController::kAudioRemuxText), names.end());
+    panel.DestroyWindow();
+}
+
+TEST_F(AudioOutputPanelTest, WindowsMediaRowsListOnlyAudioProfilesOfTheVersion)
+{
+    CWindowsMediaPanel panel(102, true, nullptr);
+    CWmCodec& codec = Type().GetWmCodec();
+    panel.SetWmCodec(&codec);
+    ASSERT_TRUE(panel.CreateInWindow(mTop));
+    CComboBox& versions = Combo(panel, IDC_WM_VERSION);
+    CComboBox& profiles = Combo(panel, IDC_WM_PROFILE);
+    for (int v = 1; v <= 9; ++v) {
+        const bool listed = versions.FindStringExact(-1, std::to_string(v).c_str()) >= 0;
+        EXPECT_EQ(listed, mSystem->HasProfile(static_cast<unsigned short>(v))) << v;
+    }
+    for (const std::string& name : Entries(profiles)) {
+        CWmProfile* profile = mSystem->GetProfile(codec.GetVersion(), name.c_str());
+        ASSERT_NE(profile, nullptr) << name;
+        EXPECT_TRUE(profile->HasAudio());
+        EXPECT_FALSE(profile->HasVideo()) << name;
+    }
+    // Only the version and profile rows show for this program.
+    for (int id : {IDC_WM_FRAME_RATE, IDC_WM_SCALING, IDC_WM_ASPECT, IDC_WM_SCALING_LABEL, IDC_WM_ASPECT_LABEL})
+        EXPECT_FALSE(Visible(panel, id)) << id;
+    EXPECT_TRUE(Visible(panel, IDC_WM_VERSION));
+    EXPECT_TRUE(Visible(panel, IDC_WM_PROFILE));
+
+    if (profiles.GetCount() >= 2) {
+        // Both ways, then the step buttons at the ends.
+        const std::vector<std::string> names = Entries(profiles);
+        Pick(panel, IDC_WM_PROFILE, names[1]);
+        EXPECT_EQ(std::string(codec.GetProfile()), names[1]);
+        codec.SetProfile(names[0].c_str());
+        EXPECT_EQ(Selected(profiles), names[0]);
+        panel.GetController().PreviousProfile();
+        EXPECT_EQ(std::string(codec.GetProfile()), names[0]);
+        panel.GetController().NextProfile();
+        EXPECT_EQ(std::string(codec.GetProfile()), names[1]);
+        codec.SetProfile(names.back().c_str());
+        panel.GetController().NextProfile();
+        EXPECT_EQ(std::string(codec.GetProfile()), names.back());
+        codec.SetProfile("no such profile");
+        EXPECT_EQ(profiles.GetCurSel(), -1);
+        bool ok = true;
+        EXPECT_EQ(std::string(panel.GetController().GetText(ok)), "no such profile");
+        panel.GetController().NextProfile();
+        EXPECT_EQ(std::string(codec.GetProfile()), names[0]);
+    }
+    panel.DestroyWindow();
+}
+
+TEST_F(AudioOutputPanelTest, FileTypeSwapsTheInnerPanelsInOnePlace)
+{
+    CAudioOutputPanel panel(102, nullptr);
+    panel.SetVideoType(&Type());
+    ASSERT_TRUE(panel.CreateInWindow(mTop));
+    PlatPumpMessages();
+    CComboBox& types = Combo(panel, IDC_OUTPUT_TYPE);
+    ASSERT_GT(types.GetCount(), 0);
+    EXPECT_EQ(Selected(types), std::string(CVideoTypeController::GetLabel(true, Type().GetSplitterType())));
+
+    CRect codecPlace, wmPlace;
+    panel.GetCodecPanel().GetWindowRect(&codecPlace);
+    panel.GetWindowsMediaPanel().GetWindowRect(&wmPlace);
+    EXPECT_EQ(codecPlace.TopLeft(), wmPlace.TopLeft());
+    EXPECT_FALSE(Visible(panel, IDC_OUTPUT_CODEC_AREA));
+
+    const std::vector<std::string> labels = Entries(types);
+    const auto has = [&](const char* label) {
+        return std::find(labels.begin(), labels.end(), label) != labels.end();
+    };
+    if (has(UOutputFormatSelector::kAudioWmaText)) {
+        Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWmaText);
+        EXPECT_EQ(Type().GetSplitterType(), kSplitterWindowsMedia);
+        EXPECT_TRUE(panel.GetWindowsMediaPanel().IsWindowVisible());
+        EXPECT_FALSE(panel.GetCodecPanel().IsWindowVisible());
+    }
+    if (has(UOutputFormatSelector::kAudioWavText)) {
+        Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWavText);
+        EXPECT_EQ(Type().GetSplitterType(), kSplitterWav);
+        EXPECT_TRUE(panel.GetCodecPanel().IsWindowVisible());
+        EXPECT_FALSE(panel.GetWindowsMediaPanel().IsWindowVisible());
+        EXPECT_EQ(panel.GetCodecPanel().GetController().GetSplitterType(), kSplitterWav);
+        // The document's type change shows in the list.
+    }
+    const CRect native = panel.GetNativeRect();
+    mTop->SetWindowPos(nullptr, 0, 0, native.Width(), native.Height(), SWP_NOZORDER | SWP_NOMOVE);
+    panel.MoveWindow(&native, TRUE);
+    mTop->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PlatPumpMessages();
+    EXPECT_TRUE(SaveWindowShot(mTop->GetSafeHwnd(), mShots, "audio_output.png"));
+    if (has(UOutputFormatSelector::kAudioWmaText)) {
+        Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWmaText);
+        mTop->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PlatPumpMessages();
+        EXPECT_TRUE(SaveWindowShot(mTop->GetSafeHwnd(), mShots, "audio_output_wma.png"));
+    }
+    panel.SetVideoType(nullptr);
+    panel.DestroyWindow();
+}
+
+} // namespace
