@@ -36,6 +36,25 @@ protected:
         EngineTest::SetUp();
         CDirectShowSystem::sNeedsVideo = false;
         mSystem = std::make_unique<CWindowsMediaSystem>();
+        // What the codec probe records: PCM into WAV and AVI, MP3 into MP3.
+        CAudioCompressor* pcm = mSystem->FindAudioCompressor("PCM");
+        CAudioCompressor* mp3 = mSystem->FindAudioCompressor("MPEG Layer-3");
+        ASSERT_NE(pcm, nullptr);
+        ASSERT_NE(mp3, nullptr);
+        pcm->SetMuxSupport(kMuxSupported, kSplitterWav);
+        pcm->SetMuxSupport(kMuxSupported, kSplitterAvi);
+        mp3->SetMuxSupport(kMuxSupported, kSplitterMpeg1);
+        mp3->SetMuxSupport(kMuxSupported, kSplitterAvi);
+        if (pcm->GetSettingCount() == 0) {
+            Add(pcm, 44100, 2, 16, 1411200);
+            Add(pcm, 22050, 2, 16, 705600);
+            Add(pcm, 22050, 1, 8, 176400);
+        }
+        if (mp3->GetSettingCount() == 0) {
+            Add(mp3, 48000, 2, 0, 128000);
+            Add(mp3, 44100, 2, 0, 128000);
+            Add(mp3, 44100, 2, 0, 192000);
+        }
         mOldBoxHook = PlatSetMessageBoxHook(&BoxHook);
         mTop = new CFrameWnd;
         ASSERT_TRUE(mTop->Create(nullptr, "Top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 400)));
@@ -52,6 +71,16 @@ protected:
         AfxLockTempMaps();
         AfxUnlockTempMaps();
         EngineTest::TearDown();
+    }
+    static void Add(CAudioCompressor* compressor, unsigned long rate, unsigned short channels, unsigned short bits,
+                    unsigned long bitrate)
+    {
+        auto* setting = new CAudioCompressorSetting;
+        setting->SetSampleRate(rate);
+        setting->SetChannelCount(channels);
+        setting->SetBitsPerSample(bits);
+        setting->SetBitrate(bitrate);
+        compressor->AddSetting(setting);
     }
     CVideoType& Type() { return mSetting.GetVideoType(); }
     static std::string Selected(CComboBox& combo)
@@ -85,7 +114,8 @@ protected:
         PlatPumpMessages();
     }
     static CComboBox& Combo(CWnd& parent, int id) { return *static_cast<CComboBox*>(parent.GetDlgItem(id)); }
-    static bool Visible(CWnd& parent, int id) { return parent.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+    static bool Shown(CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; }
+    static bool Visible(CWnd& parent, int id) { return Shown(*parent.GetDlgItem(id)); }
 
     static int BoxHook(HWND, LPCSTR text, LPCSTR, UINT)
     {
@@ -246,14 +276,14 @@ TEST_F(AudioOutputPanelTest, FileTypeSwapsTheInnerPanelsInOnePlace)
     if (has(UOutputFormatSelector::kAudioWmaText)) {
         Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWmaText);
         EXPECT_EQ(Type().GetSplitterType(), kSplitterWindowsMedia);
-        EXPECT_TRUE(panel.GetWindowsMediaPanel().IsWindowVisible());
-        EXPECT_FALSE(panel.GetCodecPanel().IsWindowVisible());
+        EXPECT_TRUE(Shown(panel.GetWindowsMediaPanel()));
+        EXPECT_FALSE(Shown(panel.GetCodecPanel()));
     }
     if (has(UOutputFormatSelector::kAudioWavText)) {
         Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWavText);
         EXPECT_EQ(Type().GetSplitterType(), kSplitterWav);
-        EXPECT_TRUE(panel.GetCodecPanel().IsWindowVisible());
-        EXPECT_FALSE(panel.GetWindowsMediaPanel().IsWindowVisible());
+        EXPECT_TRUE(Shown(panel.GetCodecPanel()));
+        EXPECT_FALSE(Shown(panel.GetWindowsMediaPanel()));
         EXPECT_EQ(panel.GetCodecPanel().GetController().GetSplitterType(), kSplitterWav);
         // The document's type change shows in the list.
     }
