@@ -229,6 +229,7 @@ TEST_F(AudioOutputPanelTest, WindowsMediaRowsListOnlyAudioProfilesOfTheVersion)
     EXPECT_TRUE(Visible(panel, IDC_WM_VERSION));
     EXPECT_TRUE(Visible(panel, IDC_WM_PROFILE));
 
+    ASSERT_GE(profiles.GetCount(), 2);
     if (profiles.GetCount() >= 2) {
         // Both ways, then the step buttons at the ends.
         const std::vector<std::string> names = Entries(profiles);
@@ -290,6 +291,7 @@ TEST_F(AudioOutputPanelTest, FileTypeSwapsTheInnerPanelsInOnePlace)
     const CRect native = panel.GetNativeRect();
     mTop->SetWindowPos(nullptr, 0, 0, native.Width(), native.Height(), SWP_NOZORDER | SWP_NOMOVE);
     panel.MoveWindow(&native, TRUE);
+    panel.ShowWindow(SW_SHOW);
     mTop->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PlatPumpMessages();
     EXPECT_TRUE(SaveWindowShot(mTop->GetSafeHwnd(), mShots, "audio_output.png"));
