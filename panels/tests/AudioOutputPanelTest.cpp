@@ -158,6 +158,9 @@ TEST_F(AudioOutputPanelTest, CodecRowsFollowTheDocumentBothWays)
     }
     CAudioCompressor* compressor = panel.GetController().GetCompressor();
     ASSERT_NE(compressor, nullptr);
+    // 8 kHz is one PCM lacks here: it is never offered.
+    const std::vector<std::string> offered = Entries(rates);
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), CAudioCodecController::k8khzText), offered.end());
     if (compressor->HasSetting(kSplitterWav, 22050)) {
         ASSERT_TRUE(Type().GetAudioCodec().SetSampleRate(22050) || Type().GetAudioCodec().GetSampleRate() == 22050);
         EXPECT_EQ(Selected(rates), CAudioCodecController::k22khzText);
@@ -176,6 +179,37 @@ TEST_F(AudioOutputPanelTest, CodecRowsFollowTheDocumentBothWays)
     Type().GetAudioCodec().SetSampleRate(12000);
     bool ok = true;
     EXPECT_EQ(std::string(panel.GetController().GetText(ok)).rfind(" ", 0), 0u);
+    panel.DestroyWindow();
+}
+
+TEST_F(AudioOutputPanelTest, BitratesOfTheCompressorBothWays)
+{
+    Type().SetSplitterType(kSplitterMpeg1);
+    CAudioCodecPanel panel(102, nullptr);
+    panel.SetAudioCodec(&Type().GetAudioCodec());
+    ASSERT_TRUE(panel.CreateInWindow(mTop));
+    panel.SetSplitterType(kSplitterMpeg1);
+    CAudioCodec& codec = Type().GetAudioCodec();
+    Pick(panel, IDC_CODEC_COMPRESSOR, std::string(CDirectShowSystem::AudioCodecToFriendlyName("MPEG Layer-3")));
+    EXPECT_EQ(std::string(codec.GetDisplayName()), "MPEG Layer-3");
+    Pick(panel, IDC_CODEC_RATE, CAudioCodecController::k44khzText);
+    ASSERT_EQ(codec.GetSampleRate(), 44100u);
+    ASSERT_EQ(codec.GetChannelCount(), 2);
+    CComboBox& bitrates = Combo(panel, IDC_CODEC_BITRATE);
+    const std::vector<std::string> listed = Entries(bitrates);
+    ASSERT_EQ(listed, (std::vector<std::string>{"128.0 kb/sec", "192.0 kb/sec"}));
+    Pick(panel, IDC_CODEC_BITRATE, "192.0 kb/sec");
+    EXPECT_EQ(codec.GetBitrate(), 192000u);
+    codec.SetBitrate(128000);
+    EXPECT_EQ(Selected(bitrates), "128.0 kb/sec");
+    // MP3 has no bits-per-sample choice: the row hides.
+    EXPECT_FALSE(Visible(panel, IDC_CODEC_BITS));
+    EXPECT_FALSE(Visible(panel, IDC_CODEC_BITS_LABEL));
+    EXPECT_TRUE(Visible(panel, IDC_CODEC_BITRATE));
+    // A bitrate the list lacks shows as no selection, and the model keeps it.
+    codec.SetBitrate(64000);
+    if (codec.GetBitrate() == 64000u)
+        EXPECT_EQ(bitrates.GetCurSel(), -1);
     panel.DestroyWindow();
 }
 
@@ -254,6 +288,31 @@ TEST_F(AudioOutputPanelTest, WindowsMediaRowsListOnlyAudioProfilesOfTheVersion)
     panel.DestroyWindow();
 }
 
+TEST_F(AudioOutputPanelTest, AVideoControllerListsOnlyProfilesWithVideo)
+{
+    CComboBox versions;
+    CComboBox profiles;
+    ASSERT_TRUE(versions.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), mTop, 100));
+    ASSERT_TRUE(profiles.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), mTop, 101));
+    CWindowsMediaController controller(false);
+    controller.SetControls(&versions, &profiles);
+    CWmCodec codec;
+    controller.SetWmCodec(&codec);
+    for (const std::string& name : Entries(profiles)) {
+        CWmProfile* profile = mSystem->GetProfile(codec.GetVersion(), name.c_str());
+        ASSERT_NE(profile, nullptr) << name;
+        EXPECT_TRUE(profile->HasAudio() && profile->HasVideo()) << name;
+    }
+    // The model going away leaves the controller without it.
+    {
+        CWmCodec gone;
+        controller.SetWmCodec(&gone);
+    }
+    EXPECT_EQ(controller.GetWmCodec(), nullptr);
+    bool ok = true;
+    EXPECT_STREQ(controller.GetText(ok), "");
+}
+
 TEST_F(AudioOutputPanelTest, FileTypeSwapsTheInnerPanelsInOnePlace)
 {
     CAudioOutputPanel panel(102, nullptr);
@@ -274,19 +333,30 @@ TEST_F(AudioOutputPanelTest, FileTypeSwapsTheInnerPanelsInOnePlace)
     const auto has = [&](const char* label) {
         return std::find(labels.begin(), labels.end(), label) != labels.end();
     };
-    if (has(UOutputFormatSelector::kAudioWmaText)) {
+    ASSERT_TRUE(has(UOutputFormatSelector::kAudioWmaText));
+    {
         Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWmaText);
         EXPECT_EQ(Type().GetSplitterType(), kSplitterWindowsMedia);
         EXPECT_TRUE(Shown(panel.GetWindowsMediaPanel()));
         EXPECT_FALSE(Shown(panel.GetCodecPanel()));
     }
-    if (has(UOutputFormatSelector::kAudioWavText)) {
+    ASSERT_TRUE(has(UOutputFormatSelector::kAudioWavText));
+    {
         Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWavText);
         EXPECT_EQ(Type().GetSplitterType(), kSplitterWav);
         EXPECT_TRUE(Shown(panel.GetCodecPanel()));
         EXPECT_FALSE(Shown(panel.GetWindowsMediaPanel()));
         EXPECT_EQ(panel.GetCodecPanel().GetController().GetSplitterType(), kSplitterWav);
-        // The document's type change shows in the list.
+    }
+    ASSERT_TRUE(has(UOutputFormatSelector::kAudioAiffText));
+    {
+        // No encoder for AIFF here: the choice is refused with a message.
+        const ESplitterType before = Type().GetSplitterType();
+        sBoxes.clear();
+        Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioAiffText);
+        EXPECT_EQ(Type().GetSplitterType(), before);
+        EXPECT_EQ(sBoxes.size(), 1u);
+        EXPECT_EQ(Selected(types), std::string(CVideoTypeController::GetLabel(true, before)));
     }
     const CRect native = panel.GetNativeRect();
     mTop->SetWindowPos(nullptr, 0, 0, native.Width(), native.Height(), SWP_NOZORDER | SWP_NOMOVE);
