@@ -288,6 +288,58 @@ TEST_F(AudioOutputPanelTest, WindowsMediaRowsListOnlyAudioProfilesOfTheVersion)
     panel.DestroyWindow();
 }
 
+// Picks `sPickLine` in the profile selector (-1: keeps its preselection)
+// and confirms it.
+int sPickLine = -1;
+std::string sSelectorTitle;
+void ConfirmSelector(HWND dialog)
+{
+    char title[128] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    sSelectorTitle = title;
+    HWND list = GetDlgItem(dialog, 10038); // the selector's list
+    if (sPickLine >= 0)
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(sPickLine), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// Counts the model's profile changes.
+class ProfileChanges : public CListener {
+public:
+    bool Respond(LONG what, CBroadcaster*, LPARAM, LPARAM) override
+    {
+        changes += what == CWmCodec::kProfileChanged;
+        return true;
+    }
+    int changes = 0;
+};
+
+TEST_F(AudioOutputPanelTest, TheSelectorSetsAnotherProfileAndKeepsTheSameOne)
+{
+    CWindowsMediaPanel panel(102, true, nullptr);
+    CWmCodec& codec = Type().GetWmCodec();
+    panel.SetWmCodec(&codec);
+    ASSERT_TRUE(panel.CreateInWindow(mTop));
+    const std::vector<std::string> names = Entries(Combo(panel, IDC_WM_PROFILE));
+    ASSERT_GE(names.size(), 2u);
+    codec.SetProfile(names[0].c_str());
+    ProfileChanges changes;
+    codec.AddListener(&changes);
+    PLATDIALOGHOOK old = PlatSetDialogHook(&ConfirmSelector);
+    sPickLine = -1;
+    panel.GetController().PromptProfile();
+    EXPECT_EQ(sSelectorTitle, "Select Windows Media Profile");
+    EXPECT_EQ(changes.changes, 0);
+    EXPECT_EQ(std::string(codec.GetProfile()), names[0]);
+    sPickLine = 1;
+    panel.GetController().PromptProfile();
+    EXPECT_EQ(std::string(codec.GetProfile()), names[1]);
+    EXPECT_EQ(Selected(Combo(panel, IDC_WM_PROFILE)), names[1]);
+    PlatSetDialogHook(old);
+    codec.RemoveListener(&changes);
+    panel.DestroyWindow();
+}
+
 TEST_F(AudioOutputPanelTest, AVideoControllerListsOnlyProfilesWithVideo)
 {
     CComboBox versions;
