@@ -399,6 +399,12 @@ TEST_F(AudioOutputPanelTest, FileTypeSwapsTheInnerPanelsInOnePlace)
         EXPECT_TRUE(Shown(panel.GetCodecPanel()));
         EXPECT_FALSE(Shown(panel.GetWindowsMediaPanel()));
         EXPECT_EQ(panel.GetCodecPanel().GetController().GetSplitterType(), kSplitterWav);
+        bool ok = true;
+        const std::string summary(panel.GetDetailedText(ok));
+        EXPECT_EQ(summary.rfind("WAV", 0), 0u) << summary;
+        bool codecOk = true;
+        EXPECT_NE(summary.find(std::string(panel.GetCodecPanel().GetDetailedText(codecOk))), std::string::npos)
+            << summary;
     }
     ASSERT_TRUE(has(UOutputFormatSelector::kAudioAiffText));
     {
