@@ -208,8 +208,9 @@ TEST_F(AudioOutputPanelTest, BitratesOfTheCompressorBothWays)
     EXPECT_TRUE(Visible(panel, IDC_CODEC_BITRATE));
     // A bitrate the list lacks shows as no selection, and the model keeps it.
     codec.SetBitrate(64000);
-    if (codec.GetBitrate() == 64000u)
+    if (codec.GetBitrate() == 64000u) {
         EXPECT_EQ(bitrates.GetCurSel(), -1);
+    }
     panel.DestroyWindow();
 }
 
