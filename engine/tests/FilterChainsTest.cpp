@@ -97,6 +97,7 @@ protected:
         ASSERT_EQ(Register("libzkaudiofmt.so"), 0u);
         ASSERT_EQ(Register("libzksinks.so"), 0u);
         ASSERT_EQ(Register("libzktiming.so"), 0u);
+        ASSERT_EQ(Register("libzkvideofx.so"), 0u);
         ASSERT_TRUE(mGraph.Create());
     }
     void TearDown() override
