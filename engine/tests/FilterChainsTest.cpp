@@ -2,9 +2,12 @@
 // real graph with the tests' ALSA file device and the registered modules.
 #include "EngineTestSupport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "../../filters/tests/Sox.h"
@@ -43,6 +46,12 @@ DWORD Register(const char* module)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return code;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int FiltersInGraph(CDirectShowGraph& graph)
@@ -174,6 +183,15 @@ TEST_F(FilterChainsTest, RecordsThroughTheWholeInputSide)
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_GE(SoxFrames(path, 2, 2), 44100);
     EXPECT_EQ(RunCommand("soxi -r '" + path + "'").substr(0, 5), "44100");
+    // The samples the device delivered, from the first, none lost or moved.
+    std::string wav = ReadAll(path);
+    size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    std::string samples = wav.substr(data + 8);
+    const auto& tone = mDevices.Tone();
+    size_t compared = std::min(samples.size(), tone.size() * 2);
+    EXPECT_GE(compared, size_t(44100 * 4));
+    EXPECT_TRUE(samples.compare(0, compared, reinterpret_cast<const char*>(tone.data()), compared) == 0);
 }
 
 TEST_F(FilterChainsTest, AnUnknownDeviceLeavesNoFilterInTheGraph)
