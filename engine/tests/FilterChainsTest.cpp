@@ -175,6 +175,10 @@ TEST_F(FilterChainsTest, RecordsThroughTheWholeInputSide)
         output.Disconnect();
         input.DisconnectFilters();
         EXPECT_EQ(input.GetIndicator()->GetInputPin()->GetConnectedPin(), nullptr);
+        EXPECT_EQ(input.GetTee()->GetInputPin()->GetConnectedPin(), nullptr);
+        EXPECT_EQ(input.GetVideoPin(), nullptr);
+        // The capture keeps its double buffer until the release.
+        EXPECT_NE(input.GetCapture()->GetOutputPin()->GetConnectedPin(), nullptr);
         output.Release();
         input.Release();
         EXPECT_EQ(FiltersInGraph(mGraph), 0);
