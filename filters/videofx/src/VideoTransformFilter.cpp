@@ -117,7 +117,7 @@ HRESULT CVideoTransformFilter::GetMediaType(int position, CMediaType* type)
 {
     if (position < 0)
         return E_INVALIDARG;
-    if (!m_pInput->IsConnected())
+    if (m_pInput == nullptr || !m_pInput->IsConnected())
         return E_UNEXPECTED;
     if (type == nullptr)
         return E_POINTER;
@@ -131,7 +131,7 @@ HRESULT CVideoTransformFilter::GetMediaType(int position, CMediaType* type)
 
 HRESULT CVideoTransformFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
 {
-    if (!m_pInput->IsConnected())
+    if (m_pInput == nullptr || !m_pInput->IsConnected())
         return E_UNEXPECTED;
     if (allocator == nullptr || props == nullptr)
         return E_POINTER;
