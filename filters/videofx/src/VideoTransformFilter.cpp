@@ -55,6 +55,13 @@ bool GeometryOf(const AM_MEDIA_TYPE* type, SGeometry& g)
     return true;
 }
 
+SGeometry GeometryOf(const AM_MEDIA_TYPE* type)
+{
+    SGeometry g;
+    GeometryOf(type, g);
+    return g;
+}
+
 } // namespace
 
 CVideoTransformFilter::CVideoTransformFilter(const TCHAR* name, LPUNKNOWN outer, REFCLSID clsid)
@@ -207,6 +214,12 @@ HRESULT CVideoTransformFilter::Transform(IMediaSample* in, IMediaSample* out)
     BYTE* source = nullptr;
     BYTE* target = nullptr;
     if (FAILED(in->GetPointer(&source)) || FAILED(out->GetPointer(&target)))
+        return E_FAIL;
+    // A buffer smaller than its frame would be read or written past its end.
+    const SGeometry input = GeometryOf(&m_pInput->CurrentMediaType());
+    const SGeometry output = GeometryOf(&m_pOutput->CurrentMediaType());
+    if (ULONG(in->GetSize()) < CVideoConverter::GetBufferSize(input.color, input.imageWidth, input.imageHeight) ||
+        ULONG(out->GetSize()) < CVideoConverter::GetBufferSize(output.color, output.imageWidth, output.imageHeight))
         return E_FAIL;
     REFERENCE_TIME start = 0, stop = 0;
     in->GetTime(&start, &stop);

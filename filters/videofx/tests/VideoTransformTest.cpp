@@ -323,3 +323,21 @@ TEST(VideoTransform, VideoScalerTakesTheInputRectangle)
         ASSERT_TRUE(Near(&got[0].bytes[i * 4], blue)) << "pixel " << i;
     scaler->Release();
 }
+
+TEST(VideoTransform, ABufferShorterThanItsFrameIsRefused)
+{
+    VideoChain chain(Video(kColorRgb32, 8, 4), {Frame(8, 4, [](USHORT, USHORT) { return DWORD(0x102030); })});
+    // Half the frame's 128 bytes.
+    chain.source->stream->bufferSize = 64;
+    CColorConverterFilter* converter = MakeFilter<CColorConverterFilter>();
+    converter->SetOutputColor(kColorRgb32);
+    chain.Add(converter);
+    ASSERT_EQ(chain.kit.Connect(chain.source, converter), S_OK);
+    ASSERT_EQ(chain.kit.Connect(converter, chain.sink), S_OK);
+    ASSERT_EQ(chain.kit.control->Run(), S_OK);
+    ASSERT_TRUE(KitGraph::WaitFor([&] { return chain.source->stream->sent.load() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    chain.kit.control->Stop();
+    EXPECT_EQ(chain.sink->ReceivedCount(), 0u);
+    converter->Release();
+}
