@@ -96,6 +96,8 @@ const Entry kEntries[] = {
     {"libzksinks.so", &CLSID_ZelkoraVideoTestFilter, "Zelkora Video Test Filter"},
     {"libzksinks.so", &CLSID_ZelkoraAudioTestFilter, "Zelkora Audio Test Filter"},
     {"libzkvideofx.so", &CLSID_ZelkoraAudioIndicator, "Zelkora Audio Indicator"},
+    {"libzkvideofx.so", &CLSID_ZelkoraColorConverter, "Zelkora Color Converter"},
+    {"libzkvideofx.so", &CLSID_ZelkoraVideoScaler, "Zelkora Video Scaler"},
 };
 
 const char* const kModules[] = {"libzktiming.so", "libzkaudiofmt.so", "libzksinks.so", "libzkvideofx.so"};

@@ -52,3 +52,69 @@ DEFINE_GUID(IID_IVideoTestSizes, 0x41CB05AD, 0x4152, 0x4091, 0xBB, 0x7A, 0xCE, 0
 struct IVideoTestSizes : public IUnknown {
     STDMETHOD(SetStandardSizes)(int value) PURE;
 };
+
+// The output colour format of the video filters of zkvideofx (an
+// EColorFormat; 0 for no preference).
+DEFINE_GUID(IID_IOutputColor, 0x9E179C22, 0x314E, 0x4C97, 0xB0, 0xB2, 0xEA, 0xDA, 0x54, 0xAE, 0x93, 0xE7);
+
+struct IOutputColor : public IUnknown {
+    STDMETHOD(SetOutputColor)(int colorFormat) PURE;
+    STDMETHOD(GetOutputColor)(int* colorFormat) PURE;
+};
+
+// The Color Converter's output size, aspect ratios and scaling mode
+// (0 scale to fit, 1 pan and scan, 2 letterbox).
+DEFINE_GUID(IID_IColorConverter, 0x45393B69, 0x0850, 0x42B8, 0xA4, 0xF1, 0x2C, 0xCF, 0x36, 0xA6, 0x7E, 0x78);
+
+struct IColorConverter : public IUnknown {
+    STDMETHOD(SetUseInputSize)(bool value) PURE;
+    STDMETHOD(SetWidth)(unsigned short value) PURE;
+    STDMETHOD(SetHeight)(unsigned short value) PURE;
+    STDMETHOD(SetAutoInputAspectRatio)(bool value) PURE;
+    STDMETHOD(SetAutoOutputAspectRatio)(bool value) PURE;
+    STDMETHOD(SetInputAspectRatio)(double value) PURE;
+    STDMETHOD(SetOutputAspectRatio)(double value) PURE;
+    STDMETHOD(SetScaling)(int value) PURE;
+    STDMETHOD(GetUseInputSize)(bool* value) PURE;
+    STDMETHOD(GetWidth)(unsigned short* value) PURE;
+    STDMETHOD(GetHeight)(unsigned short* value) PURE;
+    STDMETHOD(GetAutoInputAspectRatio)(bool* value) PURE;
+    STDMETHOD(GetAutoOutputAspectRatio)(bool* value) PURE;
+    STDMETHOD(GetInputAspectRatio)(double* value) PURE;
+    STDMETHOD(GetOutputAspectRatio)(double* value) PURE;
+    STDMETHOD(GetScaling)(int* value) PURE;
+};
+
+// The Video Scaler's rectangles: the part of the input picture, its place
+// in the output picture, and the output picture's size.
+DEFINE_GUID(IID_IVideoScaler, 0x7DB17E55, 0xCC46, 0x45F3, 0x83, 0x4C, 0x4A, 0xAB, 0x00, 0x6F, 0x9F, 0x3F);
+
+struct IVideoScaler : public IUnknown {
+    STDMETHOD(SetInputX)(unsigned short value) PURE;
+    STDMETHOD(SetInputY)(unsigned short value) PURE;
+    STDMETHOD(SetInputWidth)(unsigned short value) PURE;
+    STDMETHOD(SetInputHeight)(unsigned short value) PURE;
+    STDMETHOD(SetOutputX)(unsigned short value) PURE;
+    STDMETHOD(SetOutputY)(unsigned short value) PURE;
+    STDMETHOD(SetOutputWidth)(unsigned short value) PURE;
+    STDMETHOD(SetOutputHeight)(unsigned short value) PURE;
+    STDMETHOD(SetTargetWidth)(unsigned short value) PURE;
+    STDMETHOD(SetTargetHeight)(unsigned short value) PURE;
+    STDMETHOD(GetInputX)(unsigned short* value) PURE;
+    STDMETHOD(GetInputY)(unsigned short* value) PURE;
+    STDMETHOD(GetInputWidth)(unsigned short* value) PURE;
+    STDMETHOD(GetInputHeight)(unsigned short* value) PURE;
+    STDMETHOD(GetOutputX)(unsigned short* value) PURE;
+    STDMETHOD(GetOutputY)(unsigned short* value) PURE;
+    STDMETHOD(GetOutputWidth)(unsigned short* value) PURE;
+    STDMETHOD(GetOutputHeight)(unsigned short* value) PURE;
+    STDMETHOD(GetTargetWidth)(unsigned short* value) PURE;
+    STDMETHOD(GetTargetHeight)(unsigned short* value) PURE;
+};
+
+// The property pages the video filters name.
+DEFINE_GUID(CLSID_VideoOutputColorPage, 0xB0F6F681, 0xDD4B, 0x47AC, 0x85, 0x41, 0xEE, 0x0E, 0xF4, 0xD4, 0xFF, 0xD6);
+DEFINE_GUID(CLSID_ColorConverterSizePage, 0x9967C3F6, 0xB8D2, 0x4C60, 0x95, 0x78, 0xDB, 0xA7, 0x25, 0xA7, 0x60, 0xC9);
+DEFINE_GUID(CLSID_ColorConverterAspectPage, 0xB889BE60, 0x3E33, 0x4D56, 0xB9, 0x3E, 0x4F, 0xF7, 0x28, 0x9F, 0x5D,
+            0x12);
+DEFINE_GUID(CLSID_VideoScalerPage, 0x9006069B, 0x6211, 0x4F80, 0x96, 0x3C, 0x01, 0x05, 0x19, 0x81, 0xD5, 0x8B);

@@ -1,5 +1,7 @@
 // zkvideofx: the video filters and the audio level display.
 #include "AudioIndicatorFilter.h"
+#include "ColorConverterFilter.h"
+#include "VideoScalerFilter.h"
 #include "zkengine/FilterIds.h"
 #include "zkfilters/FilterModule.h"
 
@@ -14,6 +16,10 @@ const AMOVIESETUP_PIN kPins[] = {
 };
 const AMOVIESETUP_FILTER kAudioIndicator = {&CLSID_ZelkoraAudioIndicator, u"Zelkora Audio Indicator",
                                             MERIT_DO_NOT_USE, 2, kPins};
+const AMOVIESETUP_FILTER kColorConverter = {&CLSID_ZelkoraColorConverter, u"Zelkora Color Converter",
+                                            MERIT_DO_NOT_USE, 2, kPins};
+const AMOVIESETUP_FILTER kVideoScaler = {&CLSID_ZelkoraVideoScaler, u"Zelkora Video Scaler", MERIT_DO_NOT_USE, 2,
+                                         kPins};
 
 } // namespace
 
@@ -21,6 +27,9 @@ const AMOVIESETUP_FILTER kAudioIndicator = {&CLSID_ZelkoraAudioIndicator, u"Zelk
 CFactoryTemplate g_Templates[] = {
     {u"Zelkora Audio Indicator", &CLSID_ZelkoraAudioIndicator, ZkCreateFilter<CAudioIndicatorFilter>, nullptr,
      &kAudioIndicator},
+    {u"Zelkora Color Converter", &CLSID_ZelkoraColorConverter, ZkCreateFilter<CColorConverterFilter>, nullptr,
+     &kColorConverter},
+    {u"Zelkora Video Scaler", &CLSID_ZelkoraVideoScaler, ZkCreateFilter<CVideoScalerFilter>, nullptr, &kVideoScaler},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 
