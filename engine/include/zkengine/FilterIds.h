@@ -52,3 +52,15 @@ DEFINE_GUID(IID_IVideoTestSizes, 0x41CB05AD, 0x4152, 0x4091, 0xBB, 0x7A, 0xCE, 0
 struct IVideoTestSizes : public IUnknown {
     STDMETHOD(SetStandardSizes)(int value) PURE;
 };
+
+// The Pulse Regulator's control; the filter answers IID_IPulseRegulator
+// with the same interface. Every method answers S_OK.
+DEFINE_GUID(IID_IPulseRegulatorControl, 0x1256E0B1, 0x6CE1, 0x4AA1, 0x92, 0xE2, 0x48, 0x4B, 0xDD, 0x1E, 0xB3, 0x7D);
+DEFINE_GUID(IID_IPulseRegulator, 0x321AB6F7, 0x6D43, 0x4ECD, 0xB3, 0xBF, 0xBC, 0x49, 0x87, 0x88, 0x51, 0x0E);
+
+struct IPulseRegulatorControl : public IUnknown {
+    STDMETHOD(SetFrameRate)(double fps) PURE;
+    STDMETHOD(GetFrameRate)(double* fps) PURE;
+    // Non-zero: a constant frame rate; 0: each sample lasts until the next.
+    STDMETHOD(SetFixedFrameRate)(int mode) PURE;
+};
