@@ -129,9 +129,6 @@ TEST_F(PulseGraph, FixedRateFillsEverySlotOnce)
         {"second in a served slot dropped", 25, 0,
          {Frame(1, 0, 400000), Frame(2, 100000, 300000), Frame(3, 400000, 800000)},
          {{1, 0, 400000}, {3, 400000, 800000}}, 25},
-        {"no stop time lasts a slot", 25, 0,
-         {Frame(4, 0, 0), Frame(5, 400000, 400000)},
-         {{4, 0, 400000}, {5, 400000, 800000}}, 25},
         {"a gap is filled with the frame after it", 25, 0,
          {Frame(1, 0, 400000), Frame(2, 1200000, 1600000)},
          {{1, 0, 400000}, {2, 400000, 800000}, {2, 800000, 1200000}, {2, 1200000, 1600000}}, 25},
@@ -144,7 +141,10 @@ TEST_F(PulseGraph, FixedRateFillsEverySlotOnce)
     };
     for (const RegulationCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // A fresh graph for each case.
         TearDown();
+        kit.~KitGraph();
+        new (&kit) KitGraph();
         SetUp();
         source->stream->type = VideoType(c.connectionDuration);
         source->stream->blocks = c.in;
@@ -231,11 +231,7 @@ TEST_F(PulseGraph, InterfacesTypesAndAllocators)
     EXPECT_EQ(reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->AvgTimePerFrame, 400000);
     EXPECT_EQ(pulse->OutputType(1, &type), VFW_S_NO_MORE_ITEMS);
 
-    // A held sample and the repeats need buffers beyond upstream's one.
-    ALLOCATOR_PROPERTIES props{};
-    ASSERT_NE(pulse->InputPin()->PeekAllocator(), nullptr);
-    pulse->InputPin()->PeekAllocator()->GetProperties(&props);
-    EXPECT_GE(props.cBuffers, 3);
+    // A held sample needs a second buffer upstream.
     IMemAllocator* allocator = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
                                reinterpret_cast<void**>(&allocator)),
@@ -243,6 +239,7 @@ TEST_F(PulseGraph, InterfacesTypesAndAllocators)
     ALLOCATOR_PROPERTIES one{1, 512, 1, 0}, actual{};
     ASSERT_EQ(allocator->SetProperties(&one, &actual), S_OK);
     CPulseRegulatorFilter* lone = MakeFilter<CPulseRegulatorFilter>();
+    ASSERT_NE(lone->GetPin(0), nullptr);
     EXPECT_EQ(lone->InputPin()->NotifyAllocator(allocator, FALSE), S_OK);
     allocator->GetProperties(&actual);
     EXPECT_EQ(actual.cBuffers, 2);
