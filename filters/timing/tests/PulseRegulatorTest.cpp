@@ -148,8 +148,9 @@ TEST_F(PulseGraph, FixedRateFillsEverySlotOnce)
         SetUp();
         source->stream->type = VideoType(c.connectionDuration);
         source->stream->blocks = c.in;
-        if (c.rate != 0)
+        if (c.rate != 0) {
             EXPECT_EQ(pulse->SetFrameRate(c.rate), S_OK);
+        }
         Build();
         if (HasFatalFailure())
             return;
