@@ -367,3 +367,37 @@ TEST(PulseRegulatorPage, ShowsTheRateAndAppliesTheTypedOne)
     CoUninitialize();
     unsetenv("ZK_REGISTRY_ROOT");
 }
+
+TEST_F(PulseGraph, RepeatsOfAnInterlacedStreamAreDeinterlaced)
+{
+    CMediaType type(&MEDIATYPE_Video);
+    type.SetSubtype(&MEDIASUBTYPE_RGB32);
+    type.SetFormatType(&FORMAT_VideoInfo2);
+    VIDEOINFOHEADER2 vih{};
+    vih.dwInterlaceFlags = 0x1; // interlaced, two fields per sample
+    vih.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    vih.bmiHeader.biWidth = kWidth;
+    vih.bmiHeader.biHeight = kHeight;
+    vih.bmiHeader.biPlanes = 1;
+    vih.bmiHeader.biBitCount = 32;
+    vih.bmiHeader.biSizeImage = DWORD(kFrameBytes);
+    type.SetFormat(reinterpret_cast<const BYTE*>(&vih), sizeof vih);
+    type.SetSampleSize(ULONG(kFrameBytes));
+    source->stream->type = type;
+    // Each row its own value.
+    KitBlock frame = Frame(0, 0, 800000);
+    for (size_t row = 0; row < size_t(kHeight); ++row)
+        std::fill_n(frame.bytes.begin() + std::ptrdiff_t(row * kWidth * 4), kWidth * 4, BYTE(10 + row));
+    source->stream->blocks = {frame};
+    pulse->SetFrameRate(25);
+    Build();
+    std::vector<KitBlock> got = RunOnce();
+    ASSERT_EQ(got.size(), 2u);
+    // The sample itself passes untouched; its repeat has one field.
+    EXPECT_EQ(got[0].bytes, frame.bytes);
+    EXPECT_EQ(got[1].start, 400000);
+    const auto row = [&](size_t r) { return got[1].bytes[r * kWidth * 4]; };
+    EXPECT_EQ(row(0), row(1));
+    EXPECT_EQ(row(2), row(3));
+    EXPECT_NE(got[1].bytes, frame.bytes);
+}
