@@ -277,7 +277,7 @@ TEST(FilterRegistrationTest, RegistersTheProgramDirectorysFilterModules)
         devEnum->Release();
         return count;
     };
-    const int expected = 16; // the filters the modules are built with
+    const int expected = 17; // the filters the modules are built with
     int count = 0;
     for (int i = 0; i < 500 && (count = registered()) < expected; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -82,6 +82,7 @@ struct Entry {
 };
 
 const Entry kEntries[] = {
+    {"libzktiming.so", &CLSID_ZelkoraPulseRegulator, "Zelkora Pulse Regulator"},
     {"libzktiming.so", &CLSID_ZelkoraDoubleBuffer, "Zelkora Double Buffer"},
     {"libzktiming.so", &CLSID_ZelkoraTimeShifter, "Zelkora Time Shifter"},
     {"libzktiming.so", &CLSID_ZelkoraTimeCleaner, "Zelkora Time Cleaner"},

@@ -118,3 +118,15 @@ DEFINE_GUID(CLSID_ColorConverterSizePage, 0x9967C3F6, 0xB8D2, 0x4C60, 0x95, 0x78
 DEFINE_GUID(CLSID_ColorConverterAspectPage, 0xB889BE60, 0x3E33, 0x4D56, 0xB9, 0x3E, 0x4F, 0xF7, 0x28, 0x9F, 0x5D,
             0x12);
 DEFINE_GUID(CLSID_VideoScalerPage, 0x9006069B, 0x6211, 0x4F80, 0x96, 0x3C, 0x01, 0x05, 0x19, 0x81, 0xD5, 0x8B);
+
+// The Pulse Regulator's control; the filter answers IID_IPulseRegulator
+// with the same interface. Every method answers S_OK.
+DEFINE_GUID(IID_IPulseRegulatorControl, 0x1256E0B1, 0x6CE1, 0x4AA1, 0x92, 0xE2, 0x48, 0x4B, 0xDD, 0x1E, 0xB3, 0x7D);
+DEFINE_GUID(IID_IPulseRegulator, 0x321AB6F7, 0x6D43, 0x4ECD, 0xB3, 0xBF, 0xBC, 0x49, 0x87, 0x88, 0x51, 0x0E);
+
+struct IPulseRegulatorControl : public IUnknown {
+    STDMETHOD(SetFrameRate)(double fps) PURE;
+    STDMETHOD(GetFrameRate)(double* fps) PURE;
+    // Non-zero: a constant frame rate; 0: each sample lasts until the next.
+    STDMETHOD(SetFixedFrameRate)(int mode) PURE;
+};

@@ -1,5 +1,7 @@
 // zktiming: the time-stamp and buffering filters.
 #include "DoubleBufferFilter.h"
+#include "PulseRegulator.h"
+#include "PulseRegulatorPage.h"
 #include "TimeFilters.h"
 #include "zkengine/FilterIds.h"
 #include "zkfilters/FilterModule.h"
@@ -13,6 +15,8 @@ const AMOVIESETUP_PIN kPins[] = {
     {const_cast<LPWSTR>(u"Output"), FALSE, TRUE, FALSE, FALSE, nullptr, u"Input", 1, &kAnyType},
 };
 
+const AMOVIESETUP_FILTER kPulseRegulator = {&CLSID_ZelkoraPulseRegulator, u"Zelkora Pulse Regulator",
+                                            MERIT_DO_NOT_USE, 2, kPins};
 const AMOVIESETUP_FILTER kDoubleBuffer = {&CLSID_ZelkoraDoubleBuffer, u"Zelkora Double Buffer", MERIT_DO_NOT_USE, 2,
                                           kPins};
 const AMOVIESETUP_FILTER kTimeShifter = {&CLSID_ZelkoraTimeShifter, u"Zelkora Time Shifter", MERIT_DO_NOT_USE, 2,
@@ -24,10 +28,15 @@ const AMOVIESETUP_FILTER kTimeCleaner = {&CLSID_ZelkoraTimeCleaner, u"Zelkora Ti
 
 // Only the filters that are built are listed.
 CFactoryTemplate g_Templates[] = {
+    {u"Zelkora Pulse Regulator", &CLSID_ZelkoraPulseRegulator, ZkCreateFilter<CPulseRegulatorFilter>, nullptr,
+     &kPulseRegulator},
     {u"Zelkora Double Buffer", &CLSID_ZelkoraDoubleBuffer, ZkCreateFilter<CDoubleBufferFilter>, nullptr,
      &kDoubleBuffer},
     {u"Zelkora Time Shifter", &CLSID_ZelkoraTimeShifter, ZkCreateFilter<CTimeShifterFilter>, nullptr, &kTimeShifter},
     {u"Zelkora Time Cleaner", &CLSID_ZelkoraTimeCleaner, ZkCreateFilter<CTimeCleanerFilter>, nullptr, &kTimeCleaner},
+    // A COM class only: no registration record.
+    {u"Pulse Regulator Property Page", &CLSID_PulseRegulatorPropertyPage,
+     ZkCreateFilter<CPulseRegulatorPropertyPage>, nullptr, nullptr},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 
