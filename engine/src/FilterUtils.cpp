@@ -1,6 +1,7 @@
 #include "zkengine/FilterUtils.h"
 
 #include "zkengine/OwnFilterWrappers.h"
+#include "zkengine/WriterWrappers.h"
 
 #include <cstring>
 #include <new>
@@ -267,7 +268,8 @@ CMultiplexerFilter* UFilterUtils::CreateMultiplexer(CDirectShowGraph* graph, ESp
         return nullptr;
     const char* name = nullptr;
     switch (type) {
-    case 1: name = "AVI Mux"; break;
+    case 1:
+        return new (std::nothrow) CAviMux(graph, "AVI Mux");
     case 5:
         return new (std::nothrow) CWavMuxWrapper(graph, "WAV Muax");
     case 8: name = "DV Mux"; break;
