@@ -76,7 +76,7 @@ TEST_F(WriterWrappersTest, FactoryMakesTheAviMux)
 
 TEST_F(WriterWrappersTest, AsfWriterTakesTheClosestProfileForTheBitrate)
 {
-    CDirectShowSystem system;
+    CWindowsMediaSystem system;
     CWmAsfWriterWrapper writer(&mGraph, "WMV Writer");
     writer.SetPath((mFolder.Path() + "out.wma").c_str());
     writer.SetWithVideo(false);
@@ -104,7 +104,7 @@ TEST_F(WriterWrappersTest, AsfWriterByNameAndItsFailures)
         writer.SetPath((mFolder.Path() + "none.wma").c_str());
         EXPECT_FALSE(writer.Create());
     }
-    CDirectShowSystem system;
+    CWindowsMediaSystem system;
     CWmProfile* voice = system.FindCloseMatch(9, 128000, false, true);
     ASSERT_NE(voice, nullptr);
     {
