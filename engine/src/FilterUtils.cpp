@@ -2,6 +2,8 @@
 
 #include "zkengine/OwnFilterWrappers.h"
 #include "zkengine/WriterWrappers.h"
+#include "zkengine/CompressorWrappers.h"
+#include "zkengine/DecoderWrappers.h"
 
 #include <cstring>
 #include <new>
@@ -341,5 +343,16 @@ CAudioDecoderFilter* UFilterUtils::CreateAudioDecoder(CDirectShowGraph* graph, E
     case 2011: name = "MainConcept MPEG Audio Decoder"; break;
     default: return nullptr;
     }
+    if (type == 5 || type == 2010 || type == 2011)
+        return Make<CMpegAudioDecoder, CAudioDecoderFilter>(graph, FindAudioDecoderRow(name));
     return Make<CAudioDecoderWrapper, CAudioDecoderFilter>(graph, FindAudioDecoderRow(name));
+}
+
+CAudioCompressorFilter* UFilterUtils::CreateAudioEncoder(CDirectShowGraph* graph, const char* friendlyName,
+                                                         unsigned short)
+{
+    CAudioCompressorFilter* encoder = new (std::nothrow) CAudioCompressorFilter(graph, friendlyName);
+    if (encoder != nullptr)
+        encoder->SetFriendlyName(friendlyName);
+    return encoder;
 }
