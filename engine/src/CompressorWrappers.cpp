@@ -1,9 +1,12 @@
 #include "zkengine/CompressorWrappers.h"
 
 #include <cstring>
+#include <new>
 
 #include "zkbase/StringBuffer.h"
 #include "zkengine/DirectShowGraph.h"
+#include "zkengine/DirectShowSystem.h"
+#include "zkengine/DxCompressor.h"
 
 namespace {
 
@@ -80,4 +83,137 @@ bool CAudioCompressorFilter::Create()
     if (mGraph != nullptr && mGraph->GetGraph() != nullptr)
         mGraph->GetGraph()->AddFilter(mFilter, reinterpret_cast<LPCWSTR>(UStringBuffer::ToWide(mName)));
     return true;
+}
+
+namespace {
+
+template <typename T> void ReleaseInterface(T*& p)
+{
+    if (p != nullptr) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
+} // namespace
+
+CVideoCompressorFilter::CVideoCompressorFilter(CDirectShowGraph* graph, const char* name)
+    : CTransformFilterWrapper(graph, name),
+      mFrameRate(30.0),
+      mQuality(50),
+      mDialogs(nullptr),
+      mCompression(nullptr),
+      mDvEncoder(nullptr)
+{
+    SetCreation(GUID_NULL, false, false, GUID_NULL);
+    mInputPin = new (std::nothrow) CFilterPin(this, "Video In", true);
+    mOutputPin = new (std::nothrow) CFilterPin(this, "Video Out", false);
+}
+
+CVideoCompressorFilter::~CVideoCompressorFilter()
+{
+    CVideoCompressorFilter::Release();
+}
+
+int CVideoCompressorFilter::DvVideoFormatOf(double frameRate)
+{
+    return frameRate >= 27.5 ? DVENCODERVIDEOFORMAT_NTSC : DVENCODERVIDEOFORMAT_PAL;
+}
+
+bool CVideoCompressorFilter::Create()
+{
+    if (mFilter != nullptr)
+        return true;
+    if (CDirectShowSystem::sSystem != nullptr)
+        mClassId = CDirectShowSystem::sSystem->GetVideoCompressorId(mFriendlyName);
+    if (IsEqualGUID(mClassId, GUID_NULL))
+        mFilter = BindCompressorByName(CLSID_VideoCompressorCategory, mFriendlyName, mDisplayName);
+    else if (!CreateFilter())
+        mFilter = nullptr;
+    if (mFilter == nullptr) {
+        Release();
+        if (sPromptError)
+            PromptCreateError();
+        return false;
+    }
+    if (FAILED(mFilter->QueryInterface(IID_IAMVfwCompressDialogs, reinterpret_cast<void**>(&mDialogs))))
+        mDialogs = nullptr;
+    if (mDialogs != nullptr && mState.GetSize() > 0)
+        mDialogs->SetState(mState.GetBuffer(), int(mState.GetSize()));
+    IPin* output = mOutputPin != nullptr ? mOutputPin->GetPin() : nullptr;
+    if (output != nullptr &&
+        SUCCEEDED(output->QueryInterface(IID_IAMVideoCompression, reinterpret_cast<void**>(&mCompression))) &&
+        mCompression != nullptr)
+        mCompression->put_Quality(mQuality * 0.01);
+    else
+        mCompression = nullptr;
+    if (mGraph != nullptr && mGraph->GetGraph() != nullptr)
+        mGraph->GetGraph()->AddFilter(mFilter, reinterpret_cast<LPCWSTR>(UStringBuffer::ToWide(mName)));
+    if (SUCCEEDED(mFilter->QueryInterface(IID_IDVEnc, reinterpret_cast<void**>(&mDvEncoder))) &&
+        mDvEncoder != nullptr)
+        mDvEncoder->put_IFormatResolution(DvVideoFormatOf(mFrameRate), DVENCODERFORMAT_DVSD,
+                                          DVENCODERRESOLUTION_720x480, FALSE, nullptr);
+    else
+        mDvEncoder = nullptr;
+    return true;
+}
+
+void CVideoCompressorFilter::Release()
+{
+    ReleaseInterface(mDvEncoder);
+    ReleaseInterface(mDialogs);
+    ReleaseInterface(mCompression);
+    CTransformFilterWrapper::Release();
+}
+
+bool CVideoCompressorFilter::IsDv()
+{
+    if (mFilter != nullptr)
+        return mDvEncoder != nullptr;
+    CVideoCompressor* record =
+        CDirectShowSystem::sSystem != nullptr ? CDirectShowSystem::sSystem->FindVideoCompressor(mFriendlyName) : nullptr;
+    return record != nullptr && record->IsDv();
+}
+
+bool CVideoCompressorFilter::HasAboutDialog()
+{
+    return mDialogs != nullptr && !(mDialogs->ShowDialog(VfwCompressDialog_QueryAbout, nullptr) > 0);
+}
+
+bool CVideoCompressorFilter::HasConfigDialog()
+{
+    return mDialogs != nullptr && !(mDialogs->ShowDialog(VfwCompressDialog_QueryConfig, nullptr) > 0);
+}
+
+bool CVideoCompressorFilter::ShowAboutDialog(HWND owner)
+{
+    return mDialogs != nullptr && SUCCEEDED(mDialogs->ShowDialog(VfwCompressDialog_About, owner));
+}
+
+void CVideoCompressorFilter::ReadState()
+{
+    int size = 0;
+    if (FAILED(mDialogs->GetState(nullptr, &size)))
+        return;
+    mState.Clean();
+    if (size <= 0 || !mState.Allocate(ULONG(size), false))
+        return;
+    if (SUCCEEDED(mDialogs->GetState(mState.GetBuffer(), &size)) && size >= 0)
+        mState.SetSize(ULONG(size));
+    else
+        mState.Clean();
+}
+
+bool CVideoCompressorFilter::ShowConfigDialog(HWND owner)
+{
+    if (mDialogs == nullptr)
+        return false;
+    mDialogs->ShowDialog(VfwCompressDialog_QueryConfig, nullptr);
+    if (mState.GetSize() > 0) {
+        mDialogs->SetState(mState.GetBuffer(), int(mState.GetSize()));
+        ReadState();
+    }
+    bool shown = SUCCEEDED(mDialogs->ShowDialog(VfwCompressDialog_Config, owner));
+    ReadState();
+    return shown;
 }

@@ -356,3 +356,12 @@ CAudioCompressorFilter* UFilterUtils::CreateAudioEncoder(CDirectShowGraph* graph
         encoder->SetFriendlyName(friendlyName);
     return encoder;
 }
+
+CVideoCompressorFilter* UFilterUtils::CreateVideoEncoder(CDirectShowGraph* graph, const char* friendlyName,
+                                                         unsigned short)
+{
+    CVideoCompressorFilter* encoder = new (std::nothrow) CVideoCompressorFilter(graph, friendlyName);
+    if (encoder != nullptr)
+        encoder->SetFriendlyName(friendlyName);
+    return encoder;
+}

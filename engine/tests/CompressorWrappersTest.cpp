@@ -4,6 +4,7 @@
 
 #include "zkengine/CompressorWrappers.h"
 #include "zkengine/DirectShowGraph.h"
+#include "zkengine/FilterUtils.h"
 
 using namespace enginetest;
 
@@ -51,4 +52,33 @@ TEST_F(CompressorWrappersTest, NameMustMatchExactly)
     compressor.SetFriendlyName("MPEG Layer-3");
     compressor.SetDisplayName("not its display name");
     EXPECT_FALSE(compressor.Create());
+}
+
+TEST(VideoCompressorFormat, DvFormatByFrameRate)
+{
+    const struct {
+        double rate;
+        int format;
+    } cases[] = {{27.5, DVENCODERVIDEOFORMAT_NTSC}, {30.0, DVENCODERVIDEOFORMAT_NTSC},
+                 {25.0, DVENCODERVIDEOFORMAT_PAL}, {0.0, DVENCODERVIDEOFORMAT_PAL}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CVideoCompressorFilter::DvVideoFormatOf(c.rate), c.format) << c.rate;
+}
+
+TEST_F(CompressorWrappersTest, VideoEncoderByNameWithoutTheCodec)
+{
+    CVideoCompressorFilter* encoder = UFilterUtils::CreateVideoEncoder(&mGraph, "No Such Video Codec", 3);
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_EQ(encoder->GetName(), "No Such Video Codec");
+    EXPECT_FALSE(encoder->IsDv()); // no catalogue, no record
+    EXPECT_FALSE(encoder->Create());
+    EXPECT_EQ(encoder->GetFilter(), nullptr);
+    // No dialogs without the codec, and the saved state is kept.
+    UCHAR state[3] = {1, 2, 3};
+    encoder->GetState().Append(state, 3);
+    EXPECT_FALSE(encoder->HasAboutDialog());
+    EXPECT_FALSE(encoder->HasConfigDialog());
+    EXPECT_FALSE(encoder->ShowConfigDialog(nullptr));
+    EXPECT_EQ(encoder->GetState().GetSize(), 3u);
+    delete encoder;
 }

@@ -2,6 +2,7 @@
 // system's audio compressor category.
 #pragma once
 
+#include "zkbase/Handle.h"
 #include "zkengine/FilterWrappers.h"
 
 // "Audio In" of any type, "Audio Out" audio. A second Create on a bound
@@ -19,6 +20,48 @@ public:
 protected:
     CString mFriendlyName;
     CString mDisplayName;
+};
+
+struct IAMVfwCompressDialogs;
+struct IAMVideoCompression;
+struct IDVEnc;
+
+// A video compressor by the catalogue's class id or, for one listed only
+// by name, by friendly name; it gets the saved codec state and quality, and
+// a DV encoder its format by the frame rate.
+class ZKENGINE_API CVideoCompressorFilter : public CTransformFilterWrapper {
+public:
+    CVideoCompressorFilter(CDirectShowGraph* graph, const char* name);
+    ~CVideoCompressorFilter() override;
+    bool Create() override;
+    void Release() override;
+    virtual bool IsDv();
+
+    void SetFriendlyName(const char* name) { mFriendlyName = name ? name : ""; }
+    void SetDisplayName(const char* name) { mDisplayName = name ? name : ""; }
+    void SetFrameRate(double rate) { mFrameRate = rate; }
+    void SetQuality(unsigned char percent) { mQuality = percent; }
+    CHandle& GetState() { return mState; }
+
+    bool HasAboutDialog();
+    bool ShowAboutDialog(HWND owner);
+    bool HasConfigDialog();
+    bool ShowConfigDialog(HWND owner);
+
+    // The DV video format for a frame rate: NTSC from 27.5 up, else PAL.
+    static int DvVideoFormatOf(double frameRate);
+
+protected:
+    void ReadState();
+
+    double mFrameRate;
+    unsigned char mQuality;
+    IAMVfwCompressDialogs* mDialogs;
+    IAMVideoCompression* mCompression;
+    CHandle mState;
+    CString mFriendlyName;
+    CString mDisplayName;
+    IDVEnc* mDvEncoder;
 };
 
 // Binds the first moniker of the category whose "FriendlyName" equals the

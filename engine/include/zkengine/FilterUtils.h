@@ -57,6 +57,7 @@ public:
 };
 
 class CAudioCompressorFilter;
+class CVideoCompressorFilter;
 
 class ZKENGINE_API UFilterUtils {
 public:
@@ -73,6 +74,9 @@ public:
     // An audio compressor named and keyed by its friendly name; the last
     // argument is not used.
     static CAudioCompressorFilter* CreateAudioEncoder(CDirectShowGraph* graph, const char* friendlyName,
+                                                      unsigned short alternative);
+    // A video compressor named and keyed by its friendly name.
+    static CVideoCompressorFilter* CreateVideoEncoder(CDirectShowGraph* graph, const char* friendlyName,
                                                       unsigned short alternative);
 
     // The rows by name (the first row of that name), for the chains that
