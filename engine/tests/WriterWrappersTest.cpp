@@ -14,6 +14,14 @@ using namespace enginetest;
 
 namespace {
 
+class CTestSourceWrapper : public CSourceFilterWrapper {
+public:
+    explicit CTestSourceWrapper(CDirectShowGraph* graph) : CSourceFilterWrapper(graph, "Source")
+    {
+        SetCreation(CLSID_ZkTestSource, false, false, GUID_NULL);
+    }
+};
+
 class WriterWrappersTest : public EngineTest {
 protected:
     void SetUp() override
@@ -63,6 +71,27 @@ TEST_F(WriterWrappersTest, AviMuxInterleavesByTheCaptureSwitch)
     CAviMux mux(&mGraph, "AVI Mux");
     ASSERT_TRUE(mux.Create());
     EXPECT_EQ(ModeOf(mux), INTERLEAVE_CAPTURE);
+}
+
+TEST_F(WriterWrappersTest, AviMuxControlsTheConnectedStream)
+{
+    CTestSourceWrapper source(&mGraph);
+    CAviMux mux(&mGraph, "AVI Mux");
+    ASSERT_TRUE(source.Create());
+    ASSERT_TRUE(mux.Create());
+    ASSERT_TRUE(source.GetOutputPin()->Connect(mux.GetAudioInputPin(), nullptr));
+    mux.StartRecording();
+    IAMStreamControl* control = nullptr;
+    ASSERT_EQ(mux.GetAudioInputPin()->GetPin()->QueryInterface(IID_IAMStreamControl,
+                                                               reinterpret_cast<void**>(&control)),
+              S_OK);
+    AM_STREAM_INFO info{};
+    EXPECT_EQ(control->GetInfo(&info), S_OK);
+    EXPECT_EQ(info.dwStartCookie, 1u);
+    mux.StopRecording();
+    EXPECT_EQ(control->GetInfo(&info), S_OK);
+    EXPECT_EQ(info.dwStopCookie, 1u);
+    control->Release();
 }
 
 TEST_F(WriterWrappersTest, FactoryMakesTheAviMux)
