@@ -1,6 +1,9 @@
 #include "zkengine/FilterUtils.h"
 
 #include "zkengine/OwnFilterWrappers.h"
+#include "zkengine/WriterWrappers.h"
+#include "zkengine/CompressorWrappers.h"
+#include "zkengine/DecoderWrappers.h"
 
 #include <cstring>
 #include <new>
@@ -267,7 +270,8 @@ CMultiplexerFilter* UFilterUtils::CreateMultiplexer(CDirectShowGraph* graph, ESp
         return nullptr;
     const char* name = nullptr;
     switch (type) {
-    case 1: name = "AVI Mux"; break;
+    case 1:
+        return new (std::nothrow) CAviMux(graph, "AVI Mux");
     case 5:
         return new (std::nothrow) CWavMuxWrapper(graph, "WAV Muax");
     case 8: name = "DV Mux"; break;
@@ -339,5 +343,25 @@ CAudioDecoderFilter* UFilterUtils::CreateAudioDecoder(CDirectShowGraph* graph, E
     case 2011: name = "MainConcept MPEG Audio Decoder"; break;
     default: return nullptr;
     }
+    if (type == 5 || type == 2010 || type == 2011)
+        return Make<CMpegAudioDecoder, CAudioDecoderFilter>(graph, FindAudioDecoderRow(name));
     return Make<CAudioDecoderWrapper, CAudioDecoderFilter>(graph, FindAudioDecoderRow(name));
+}
+
+CAudioCompressorFilter* UFilterUtils::CreateAudioEncoder(CDirectShowGraph* graph, const char* friendlyName,
+                                                         unsigned short)
+{
+    CAudioCompressorFilter* encoder = new (std::nothrow) CAudioCompressorFilter(graph, friendlyName);
+    if (encoder != nullptr)
+        encoder->SetFriendlyName(friendlyName);
+    return encoder;
+}
+
+CVideoCompressorFilter* UFilterUtils::CreateVideoEncoder(CDirectShowGraph* graph, const char* friendlyName,
+                                                         unsigned short)
+{
+    CVideoCompressorFilter* encoder = new (std::nothrow) CVideoCompressorFilter(graph, friendlyName);
+    if (encoder != nullptr)
+        encoder->SetFriendlyName(friendlyName);
+    return encoder;
 }

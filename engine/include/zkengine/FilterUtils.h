@@ -56,6 +56,9 @@ public:
     CMultiplexerWrapper(CDirectShowGraph* graph, const SFilterRow& row);
 };
 
+class CAudioCompressorFilter;
+class CVideoCompressorFilter;
+
 class ZKENGINE_API UFilterUtils {
 public:
     UFilterUtils() = delete;
@@ -67,6 +70,14 @@ public:
                                                    unsigned short alternative);
     static CAudioDecoderFilter* CreateAudioDecoder(CDirectShowGraph* graph, EAudioType type,
                                                    unsigned short alternative);
+
+    // An audio compressor named and keyed by its friendly name; the last
+    // argument is not used.
+    static CAudioCompressorFilter* CreateAudioEncoder(CDirectShowGraph* graph, const char* friendlyName,
+                                                      unsigned short alternative);
+    // A video compressor named and keyed by its friendly name.
+    static CVideoCompressorFilter* CreateVideoEncoder(CDirectShowGraph* graph, const char* friendlyName,
+                                                      unsigned short alternative);
 
     // The rows by name (the first row of that name), for the chains that
     // create a wrapper by its name; null when none.
