@@ -3,28 +3,20 @@
 // Nothing may crash, leak or hang.
 #include <stdint.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "../tests/TestSink.h"
+#include "TempFolder.h"
 #include "plat/sources.h"
 
 namespace {
 
+// The input file, in a folder of the run's own that goes at exit.
 std::string FilePath()
 {
-    static std::string path;
-    if (path.empty()) {
-        char pattern[] = "/tmp/zkdemuxfuzz-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        path = std::string(dir != nullptr ? dir : "/tmp") + "/input.avi";
-        atexit([] {
-            unlink(path.c_str());
-            rmdir(path.substr(0, path.rfind('/')).c_str());
-        });
-    }
-    return path;
+    static TempFolder folder("zkdemuxfuzz");
+    return folder / "input.avi";
 }
 
 void Play(const std::u16string& wide)
