@@ -1,5 +1,6 @@
 // The input and output chain roots and the sound card input chain, on the
 // real graph with the tests' ALSA file device and the registered modules.
+#include "RegistrationTool.h"
 #include "EngineTestSupport.h"
 
 #include <algorithm>
@@ -24,29 +25,6 @@
 using namespace enginetest;
 
 namespace {
-
-std::string ProgramDirectory()
-{
-    char path[PATH_MAX];
-    std::string exe = realpath("/proc/self/exe", path) ? path : "";
-    return exe.substr(0, exe.rfind('/'));
-}
-
-DWORD Register(const char* module)
-{
-    std::string line = ProgramDirectory() + "/regsvr32 /s " + ProgramDirectory() + "/" + module;
-    STARTUPINFO startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return 1000 + GetLastError();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 999;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
 
 std::string ReadAll(const std::string& path)
 {
@@ -103,10 +81,10 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_EQ(Register("libzkaudiofmt.so"), 0u);
-        ASSERT_EQ(Register("libzksinks.so"), 0u);
-        ASSERT_EQ(Register("libzktiming.so"), 0u);
-        ASSERT_EQ(Register("libzkvideofx.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzkvideofx.so"), 0u);
         ASSERT_TRUE(mGraph.Create());
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // The wrappers of the system's own filters on the registered modules: a
 // recording from the tests' ALSA file device through the Wav Mux into the
 // File Writer, checked with sox.
+#include "RegistrationTool.h"
 #include "EngineTestSupport.h"
 
 #include <climits>
@@ -19,37 +20,13 @@ using namespace enginetest;
 
 namespace {
 
-std::string ProgramDirectory()
-{
-    char path[PATH_MAX];
-    std::string exe = realpath("/proc/self/exe", path) ? path : "";
-    return exe.substr(0, exe.rfind('/'));
-}
-
-// Registers a module of the program directory with the tool, waiting for it.
-DWORD Register(const char* module)
-{
-    std::string line = ProgramDirectory() + "/regsvr32 /s " + ProgramDirectory() + "/" + module;
-    STARTUPINFO startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return 1000 + GetLastError();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 999;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
 class OwnFilterWrappersTest : public EngineTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_EQ(Register("libzkaudiofmt.so"), 0u);
-        ASSERT_EQ(Register("libzksinks.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
         ASSERT_TRUE(mGraph.Create());
     }
     void TearDown() override

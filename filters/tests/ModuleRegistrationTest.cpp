@@ -7,35 +7,12 @@
 #include <set>
 #include <string>
 
+#include "RegistrationTool.h"
 #include "TempFolder.h"
 #include "plat/streams.h"
 #include "zkengine/FilterIds.h"
 
 namespace {
-
-std::string ProgramDirectory()
-{
-    char path[PATH_MAX];
-    std::string exe = realpath("/proc/self/exe", path) ? path : "";
-    return exe.substr(0, exe.rfind('/'));
-}
-
-DWORD Tool(const std::string& arguments)
-{
-    std::string line = ProgramDirectory() + "/regsvr32 " + arguments;
-    STARTUPINFO startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
-                       &process))
-        return 1000 + GetLastError();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 999;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
 
 std::string Narrow(const WCHAR* text)
 {
@@ -132,7 +109,7 @@ TEST_F(ModuleRegistration, ModulesRegisterCreateByClsidAndUnregister)
             << e.name;
     }
     for (const char* module : kModules)
-        ASSERT_EQ(Tool("/s " + ProgramDirectory() + "/" + module), 0u) << module;
+        ASSERT_EQ(zktest::RunRegistrationTool("/s " + zktest::ProgramDirectory() + "/" + module), 0u) << module;
 
     std::set<std::string> names = RegisteredFilterNames();
     for (const Entry& e : kEntries) {
@@ -180,7 +157,7 @@ TEST_F(ModuleRegistration, ModulesRegisterCreateByClsidAndUnregister)
 
     CoFreeUnusedLibraries();
     for (const char* module : kModules)
-        ASSERT_EQ(Tool("/u /s " + ProgramDirectory() + "/" + module), 0u) << module;
+        ASSERT_EQ(zktest::RunRegistrationTool("/u /s " + zktest::ProgramDirectory() + "/" + module), 0u) << module;
     EXPECT_TRUE(RegisteredFilterNames().empty());
     IBaseFilter* filter = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_ZelkoraWavMux, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,

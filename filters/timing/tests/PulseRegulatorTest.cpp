@@ -1,5 +1,6 @@
 // The Pulse Regulator in small graphs, and its property page shown in the
 // property frame through the module.
+#include "RegistrationTool.h"
 #include "FilterGraphKit.h"
 
 #include <climits>
@@ -250,30 +251,6 @@ TEST_F(PulseGraph, InterfacesTypesAndAllocators)
 
 namespace {
 
-std::string ProgramDirectory()
-{
-    char path[PATH_MAX];
-    std::string exe = realpath("/proc/self/exe", path) ? path : "";
-    return exe.substr(0, exe.rfind('/'));
-}
-
-DWORD Tool(const std::string& arguments)
-{
-    std::string line = ProgramDirectory() + "/regsvr32 " + arguments;
-    STARTUPINFO startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
-                       &process))
-        return 1000 + GetLastError();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 999;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
 struct PageRun {
     std::string shown;
     bool applyEnabledBefore = true;
@@ -320,8 +297,8 @@ TEST(PulseRegulatorPage, ShowsTheRateAndAppliesTheTypedOne)
     setenv("ZK_REGISTRY_ROOT", registry.Dir().c_str(), 1);
     setenv("ZK_HEADLESS", "1", 1);
     CoInitialize(nullptr);
-    const std::string module = ProgramDirectory() + "/libzktiming.so";
-    ASSERT_EQ(Tool("/s " + module), 0u);
+    const std::string module = zktest::ProgramDirectory() + "/libzktiming.so";
+    ASSERT_EQ(zktest::RunRegistrationTool("/s " + module), 0u);
     IBaseFilter* filter = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_ZelkoraPulseRegulator, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&filter)),
@@ -363,7 +340,7 @@ TEST(PulseRegulatorPage, ShowsTheRateAndAppliesTheTypedOne)
     control->Release();
     filter->Release();
     CoFreeUnusedLibraries();
-    EXPECT_EQ(Tool("/u /s " + module), 0u);
+    EXPECT_EQ(zktest::RunRegistrationTool("/u /s " + module), 0u);
     CoUninitialize();
     unsetenv("ZK_REGISTRY_ROOT");
 }

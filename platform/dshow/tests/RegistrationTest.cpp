@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistrationTool.h"
 #include "TempFolder.h"
 #include "WindowShot.h"
 #include "plat/streams.h"
@@ -17,31 +18,6 @@ DEFINE_GUID(CLSID_ZkEmptyCategory, 0x7a10c001, 0x51e2, 0x4b7d, 0x9e, 0x11, 0x3c,
 DEFINE_GUID(CLSID_ZkDeviceObject, 0x7a10c001, 0x51e2, 0x4b7d, 0x9e, 0x11, 0x3c, 0x55, 0x10, 0x00, 0x00, 0x22);
 
 namespace {
-
-std::string ProgramDirectory()
-{
-    char path[PATH_MAX];
-    std::string exe = realpath("/proc/self/exe", path) ? path : "";
-    return exe.substr(0, exe.rfind('/'));
-}
-
-// Runs the registration tool as the engine does, through CreateProcess.
-DWORD Tool(const std::string& arguments)
-{
-    std::string line = ProgramDirectory() + "/regsvr32 " + arguments;
-    STARTUPINFO startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
-                       &process))
-        return 1000 + GetLastError();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 999;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
 
 struct Found {
     std::string displayName;
@@ -130,12 +106,12 @@ protected:
 
 TEST_F(RegistrationTest, ModuleRegisteredWithTheToolCreatesItsFilter)
 {
-    const std::string module = ProgramDirectory() + "/libzkdshowtest.so";
+    const std::string module = zktest::ProgramDirectory() + "/libzkdshowtest.so";
     IBaseFilter* filter = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_ZkModuleSink, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&filter)),
               REGDB_E_CLASSNOTREG);
-    ASSERT_EQ(Tool("/s " + module), 0u);
+    ASSERT_EQ(zktest::RunRegistrationTool("/s " + module), 0u);
 
     ASSERT_EQ(CoCreateInstance(CLSID_ZkModuleSink, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&filter)),
@@ -180,7 +156,7 @@ TEST_F(RegistrationTest, ModuleRegisteredWithTheToolCreatesItsFilter)
     mapper->Release();
 
     CoFreeUnusedLibraries();
-    ASSERT_EQ(Tool("/u /s " + module), 0u);
+    ASSERT_EQ(zktest::RunRegistrationTool("/u /s " + module), 0u);
     EXPECT_EQ(CoCreateInstance(CLSID_ZkModuleSink, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&filter)),
               REGDB_E_CLASSNOTREG);
@@ -363,8 +339,8 @@ void TypeNameAndOk(HWND frame)
 TEST_F(RegistrationTest, PropertyFrameShowsThePageAndAppliesIt)
 {
     setenv("ZK_HEADLESS", "1", 1);
-    const std::string module = ProgramDirectory() + "/libzkdshowtest.so";
-    ASSERT_EQ(Tool("/s " + module), 0u);
+    const std::string module = zktest::ProgramDirectory() + "/libzkdshowtest.so";
+    ASSERT_EQ(zktest::RunRegistrationTool("/s " + module), 0u);
     IBaseFilter* filter = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_ZkModuleSink, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&filter)),
@@ -390,5 +366,5 @@ TEST_F(RegistrationTest, PropertyFrameShowsThePageAndAppliesIt)
     EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, u"Sink", 0, objects, 1, pages, 0, 0, nullptr), E_INVALIDARG);
     filter->Release();
     CoFreeUnusedLibraries();
-    EXPECT_EQ(Tool("/u /s " + module), 0u);
+    EXPECT_EQ(zktest::RunRegistrationTool("/u /s " + module), 0u);
 }
