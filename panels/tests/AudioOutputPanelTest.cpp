@@ -330,6 +330,14 @@ TEST_F(AudioOutputPanelTest, PictureRowsOfTheWindowsMediaPanelByProduct)
         Pick(panel, IDC_WM_SCALING, CVideoOutputController::kScaleToFitText);
         EXPECT_EQ(output.GetScaling(), kVideoScaleToFit);
         EXPECT_EQ(Combo(panel, IDC_WM_FRAME_RATE).GetCount(), 0); // not bound
+        const CRect native = panel.GetNativeRect();
+        mTop->SetWindowPos(nullptr, 0, 0, native.Width(), native.Height(), SWP_NOZORDER | SWP_NOMOVE);
+        panel.MoveWindow(&native, TRUE);
+        panel.ShowWindow(SW_SHOW);
+        mTop->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PlatPumpMessages();
+        EXPECT_TRUE(SaveWindowShot(mTop->GetSafeHwnd(), mShots, "windows_media_aspect.png"));
+        panel.SetVideoOutput(nullptr);
         panel.DestroyWindow();
     }
     {
