@@ -1,10 +1,10 @@
-// The time-format half of IMediaSeeking, written once for the runtime's
-// seekers and its filters': CheckCapabilities against GetCapabilities, and
-// the time formats of a seeker that works in media time (100 ns units)
-// only. A seeker that passes the questions on (a pass-through, a pin that
-// its filter answers for) names whom to ask in TimeFormatPeer; one that can
-// use other formats (the graph, through its renderers) overrides the other
-// hooks and SetTimeFormat.
+// The time-format half of IMediaSeeking: CheckCapabilities against
+// GetCapabilities, and the time formats of a seeker that works in media
+// time (100 ns units) only. A seeker that passes the questions on (a
+// pass-through, a pin that its filter answers for) names whom to ask in
+// TimeFormatPeer; one that can use other formats (the graph, through its
+// renderers) overrides the other hooks and SetTimeFormat. The derived class
+// implements the rest of IMediaSeeking and IUnknown.
 #pragma once
 
 #include "plat/dshow.h"
