@@ -199,3 +199,170 @@ TEST_F(FileInputFiltersTest, EachFileTypeOpensWithTheDecoderItsListPicks)
         EXPECT_EQ(FiltersInGraph(mGraph), 0);
     }
 }
+
+TEST_F(FileInputFiltersTest, MissingOrDamagedFilesFailCleanly)
+{
+    std::string good = Make("good.wav", kSine);
+    ASSERT_FALSE(good.empty());
+    std::string damaged = mFiles / "damaged.wav";
+    {
+        // A RIFF header that promises a WAV file, then noise.
+        std::ofstream out(damaged, std::ios::binary);
+        out.write("RIFF\x10\x00\x00\x00WAVEjunk", 16);
+        for (int i = 0; i < 4096; ++i)
+            out.put(char(i * 7919 % 251));
+    }
+    std::string truncated = mFiles / "truncated.avi";
+    {
+        std::string avi = Make("whole.avi", kPicture + " -c:v mjpeg");
+        ASSERT_FALSE(avi.empty());
+        std::ifstream in(avi, std::ios::binary);
+        std::string bytes(64, '\0');
+        in.read(bytes.data(), 64);
+        std::ofstream out(truncated, std::ios::binary);
+        out.write(bytes.data(), 64);
+    }
+    struct Case {
+        std::string path;
+        ESplitterType container;
+    };
+    const Case cases[] = {
+        {mFiles / "absent.wav", 5}, {mFiles / "absent.asf", 4}, {damaged, 5}, {truncated, 1}, {"", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(UFiltersUtils::TestFileInputFilters(&mGraph, c.path.c_str(), c.container, 0, 0), nullptr);
+        EXPECT_EQ(FiltersInGraph(mGraph), 0);
+    }
+
+    // The caller keeps its chain when the run fails, and can open another
+    // file with a new one.
+    std::unique_ptr<CFileInputFilters> chain(UFiltersUtils::CreateFileInputFilters(&mGraph, 5));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_FALSE(UFiltersUtils::TestRun(chain.get(), damaged.c_str(), 0, 0));
+    EXPECT_EQ(FiltersInGraph(mGraph), 0);
+    EXPECT_EQ(chain->GetAudioPin(), nullptr);
+    chain->Release();
+    chain.reset(UFiltersUtils::CreateFileInputFilters(&mGraph, 5));
+    EXPECT_TRUE(UFiltersUtils::TestRun(chain.get(), good.c_str(), 0, 0));
+    EXPECT_EQ(chain->GetSampleRate(), 44100u);
+    EXPECT_FALSE(UFiltersUtils::TestRun(nullptr, good.c_str(), 0, 0));
+}
+
+TEST_F(FileInputFiltersTest, ContainerTypesWithoutAChainGiveNone)
+{
+    for (ESplitterType type : {0, 8, 13, 1002, 2100, -1})
+        EXPECT_EQ(UFiltersUtils::CreateFileInputFilters(&mGraph, type), nullptr) << type;
+    EXPECT_EQ(UFiltersUtils::TestFileInputFilters(&mGraph, "x.wav", 8, 0, 0), nullptr);
+}
+
+TEST_F(FileInputFiltersTest, ChoicesSteerEachStream)
+{
+    std::string avi = Make("clip.avi", kPicture + " " + kSine + " -c:v mjpeg -c:a libmp3lame");
+    ASSERT_FALSE(avi.empty());
+    struct Case {
+        EVideoType video;
+        EAudioType audio;
+        bool opens;
+        bool videoDecoder, audioDecoder;
+        bool videoPin, audioPin;
+        EVideoType videoAfter;
+        EAudioType audioAfter;
+    };
+    const Case cases[] = {
+        // Audio alone: the video stream is never touched.
+        {1, 0, true, false, true, false, true, 1, 4},
+        {0, 1, true, true, false, true, false, 9, 1},
+        // Passed on undecoded: the splitter's own pins.
+        {2, 2, true, false, false, true, true, 2, 2},
+        // A decoder named outright; a type without a decoder opens nothing.
+        {9, 5, true, true, true, true, true, 9, 5},
+        {1, 9999, false, false, false, false, false, 1, 9999},
+        {1, 1, false, false, false, false, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.video << "/" << c.audio);
+        std::unique_ptr<CFileInputFilters> chain(UFiltersUtils::CreateFileInputFilters(&mGraph, 1));
+        ASSERT_EQ(UFiltersUtils::TestRun(chain.get(), avi.c_str(), c.video, c.audio), c.opens);
+        EXPECT_EQ(chain->GetVideoDecoder() != nullptr, c.videoDecoder);
+        EXPECT_EQ(chain->GetAudioDecoder() != nullptr, c.audioDecoder);
+        EXPECT_EQ(chain->GetVideoPin() != nullptr, c.videoPin);
+        EXPECT_EQ(chain->GetAudioPin() != nullptr, c.audioPin);
+        EXPECT_EQ(chain->GetVideoDecoderChoice(), c.videoAfter);
+        EXPECT_EQ(chain->GetAudioDecoderChoice(), c.audioAfter);
+        if (c.video == 2) {
+            EXPECT_FALSE(HasUncompressedVideoType(chain->GetVideoPin()));
+            EXPECT_EQ(chain->GetVideoPin(), chain->GetSplitter()->GetVideoOutputPin());
+        }
+        chain->Release();
+        EXPECT_EQ(FiltersInGraph(mGraph), 0);
+    }
+
+    // Decoding switched off hands the compressed streams on.
+    std::unique_ptr<CFileInputFilters> chain(UFiltersUtils::CreateFileInputFilters(&mGraph, 1));
+    chain->SetDecodeVideo(false);
+    chain->SetDecodeAudio(false);
+    ASSERT_TRUE(UFiltersUtils::TestRun(chain.get(), avi.c_str(), 0, 0));
+    EXPECT_EQ(chain->GetVideoDecoder(), nullptr);
+    EXPECT_EQ(chain->GetAudioDecoder(), nullptr);
+    EXPECT_EQ(chain->GetVideoPin(), chain->GetSplitter()->GetVideoOutputPin());
+    EXPECT_EQ(chain->GetAudioPin(), chain->GetSplitter()->GetAudioOutputPin());
+    EXPECT_EQ(chain->GetWidth(), 160);
+    EXPECT_EQ(chain->GetSampleRate(), 44100u);
+    EXPECT_EQ(chain->GetChannelCount(), 2);
+}
+
+TEST_F(FileInputFiltersTest, VideoCandidatesFollowTheSubtype)
+{
+    auto fourcc = [](const char* code) {
+        GUID id = MEDIASUBTYPE_YUY2;
+        id.Data1 = MAKEFOURCC(code[0], code[1], code[2], code[3]);
+        return id;
+    };
+    struct Case {
+        const char* code;
+        LONG first, last;
+        int count;
+    };
+    const Case cases[] = {
+        {"DX50", 1021, 2020, 15}, {"DIV3", 1021, 2020, 15}, {"dvsd", 5, 2020, 14}, {"IV50", 8, 2020, 14},
+        {"IV41", 7, 2020, 14},    {"MJPG", 9, 2020, 14},    {"XVID", 1021, 2020, 15}, {"DVSD", 3, 1021, 13},
+    };
+    CFileInputFilters chain(&mGraph);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CPointerList list;
+        chain.AddVideoCandidatesBySubtype(list, MEDIATYPE_Video, fourcc(c.code), FORMAT_VideoInfo);
+        ASSERT_EQ(list.GetItemCount(), c.count);
+        EXPECT_EQ(CFileInputFilters::CandidateAt(list, 0), c.first);
+        EXPECT_EQ(CFileInputFilters::CandidateAt(list, c.count - 1), c.last);
+    }
+    CPointerList audio;
+    chain.AddCommonAudioCandidates(audio, MEDIATYPE_Audio, GUID_NULL, GUID_NULL);
+    ASSERT_EQ(audio.GetItemCount(), 8);
+    EXPECT_EQ(CFileInputFilters::CandidateAt(audio, 0), 4);
+    EXPECT_EQ(CFileInputFilters::CandidateAt(audio, 7), 1030);
+    // The base chain offers no candidates of its own and opens nothing.
+    CPointerList none;
+    chain.AddVideoCandidates(none, MEDIATYPE_Video, GUID_NULL, GUID_NULL);
+    chain.AddAudioCandidates(none, MEDIATYPE_Audio, GUID_NULL, GUID_NULL);
+    EXPECT_EQ(none.GetItemCount(), 0);
+    EXPECT_FALSE(chain.Create());
+    EXPECT_DOUBLE_EQ(chain.GetAspectRatio(), 4.0 / 3.0);
+}
+
+TEST_F(FileInputFiltersTest, DvVideoInAviUsesTheDvDecoder)
+{
+    std::string path = Make("dv.avi", "-f lavfi -i testsrc=size=720x576:rate=25:duration=1 " + kSine +
+                                          " -c:v dvvideo -pix_fmt yuv420p -ar 48000 -c:a pcm_s16le");
+    ASSERT_FALSE(path.empty());
+    Probe probe = ProbeFile(path);
+    std::unique_ptr<CFileInputFilters> chain(UFiltersUtils::TestFileInputFilters(&mGraph, path.c_str(), 1, 0, 0));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->GetVideoDecoderChoice(), 5);
+    EXPECT_EQ(chain->GetWidth(), probe.width);
+    EXPECT_EQ(chain->GetHeight(), probe.height);
+    EXPECT_NEAR(chain->GetFrameRate(), 25.0, 0.01);
+    EXPECT_EQ(chain->GetSampleRate(), 48000u);
+    chain->Release();
+}
