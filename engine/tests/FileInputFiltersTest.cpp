@@ -19,6 +19,8 @@
 #include "zkengine/FileInputFilters.h"
 #include "zkengine/FilterPin.h"
 #include "zkengine/FilterWrappers.h"
+#include "zkengine/OutputFilters.h"
+#include "zkengine/OwnFilterWrappers.h"
 #include "zkengine/SourceWrappers.h"
 
 using namespace enginetest;
@@ -89,6 +91,36 @@ Probe ProbeFile(const std::string& path)
         }
     }
     return probe;
+}
+
+// A writing chain: the audio pin into the Wav Mux and the File Writer.
+class WavOutputChain : public CFileOutputFilters {
+public:
+    explicit WavOutputChain(CDirectShowGraph* graph) : CFileOutputFilters(graph) {}
+    bool BuildFilters() override
+    {
+        mMultiplexer = new CWavMuxWrapper(mGraph, "Wav Mux");
+        mSink = new CSystemFileWriterWrapper(mGraph, "File Writer");
+        return true;
+    }
+    bool Connect(CFilterPin* videoPin, CFilterPin* audioPin) override
+    {
+        (void)videoPin;
+        return audioPin != nullptr && audioPin->Connect(mMultiplexer->GetAudioInputPin(), nullptr) &&
+               mMultiplexer->GetOutputPin()->Connect(mSink->GetInputPin(), nullptr);
+    }
+};
+
+bool RunToCompletion(CDirectShowGraph& graph)
+{
+    IMediaEvent* events = nullptr;
+    if (FAILED(graph.GetGraph()->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events))))
+        return false;
+    LONG code = 0;
+    bool complete = graph.Play() && events->WaitForCompletion(20000, &code) == S_OK && code == EC_COMPLETE;
+    events->Release();
+    graph.Stop();
+    return complete;
 }
 
 class FileInputFiltersTest : public EngineTest {
@@ -365,4 +397,48 @@ TEST_F(FileInputFiltersTest, DvVideoInAviUsesTheDvDecoder)
     EXPECT_NEAR(chain->GetFrameRate(), 25.0, 0.01);
     EXPECT_EQ(chain->GetSampleRate(), 48000u);
     chain->Release();
+}
+
+TEST_F(FileInputFiltersTest, DecodedAudioPlaysIntoAWavFile)
+{
+    struct Case {
+        const char* name;
+        std::string args;
+        ESplitterType container;
+    };
+    const Case cases[] = {
+        {"tone.mp3", kSine + " -c:a libmp3lame", 2},
+        {"tone.ogg", kSine + " -c:a libvorbis", 1000},
+        {"tone.wma", kSine + " -c:a wmav2 -f asf", 4},
+        {"clip.mpg", kPicture + " " + kSine + " -c:v mpeg1video -c:a mp2 -f mpeg", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Make(c.name, c.args);
+        ASSERT_FALSE(path.empty());
+        std::string out = mFiles / (std::string(c.name) + ".wav");
+        {
+            std::unique_ptr<CFileInputFilters> input(
+                UFiltersUtils::TestFileInputFilters(&mGraph, path.c_str(), c.container, 1, 0));
+            ASSERT_NE(input, nullptr);
+            WavOutputChain output(&mGraph);
+            output.SetPath(out.c_str());
+            ASSERT_TRUE(output.Create());
+            ASSERT_TRUE(output.Connect(input->GetVideoPin(), input->GetAudioPin()));
+            EXPECT_TRUE(RunToCompletion(mGraph));
+            output.Disconnect();
+            input->DisconnectFilters();
+            output.Release();
+            input->Release();
+            EXPECT_EQ(FiltersInGraph(mGraph), 0);
+        }
+        // One second of the stereo tone, give or take the codec's frames.
+        EXPECT_NEAR(double(SoxFrames(out, 2, 2)), 44100.0, 4000.0);
+        EXPECT_EQ(RunCommand("soxi -r '" + out + "'").substr(0, 5), "44100");
+        // The tone itself: sox's rough frequency of the decoded signal.
+        std::string stat = RunCommand("sox '" + out + "' -n remix 1 stat 2>&1");
+        size_t at = stat.find("Rough   frequency:");
+        ASSERT_NE(at, std::string::npos) << stat;
+        EXPECT_NEAR(std::atof(stat.c_str() + at + 18), 440.0, 10.0);
+    }
 }
