@@ -7,6 +7,7 @@
 #include "zkengine/FilterPin.h"
 #include "zkengine/FilterUtils.h"
 #include "zkengine/SourceWrappers.h"
+#include "zkengine/TeeWrappers.h"
 
 namespace {
 
@@ -618,6 +619,130 @@ void CWindowsMediaInputFilters::AddAudioCandidates(CPointerList& list, const GUI
     AddAll(list, {6, 7, 4, 16});
 }
 
+CStreamHandlerInputFilters::CStreamHandlerInputFilters(CDirectShowGraph* graph)
+    : CWindowsMediaInputFilters(graph), mIcmHandler(new (std::nothrow) CIcmHandlerWrapper(graph, "ICM Handler")),
+      mAcmHandler(new (std::nothrow) CAcmHandlerWrapper(graph, "ACM Handler"))
+{
+}
+
+CStreamHandlerInputFilters::~CStreamHandlerInputFilters()
+{
+    CStreamHandlerInputFilters::Release();
+    delete mIcmHandler;
+    delete mAcmHandler;
+}
+
+bool CStreamHandlerInputFilters::BuildFilters()
+{
+    if (mSource == nullptr) {
+        mReader = new (std::nothrow) CWmSourceWrapper(mGraph, "File");
+        if (mReader != nullptr)
+            mReader->SetPath(mPath);
+        mSource = mReader;
+    }
+    return true;
+}
+
+bool CStreamHandlerInputFilters::CreateFilters()
+{
+    if (!CWindowsMediaInputFilters::CreateFilters())
+        return false;
+    if (mIcmHandler != nullptr && mAcmHandler != nullptr && mIcmHandler->Create() && mAcmHandler->Create())
+        return true;
+    Release();
+    return false;
+}
+
+void CStreamHandlerInputFilters::Release()
+{
+    if (mIcmHandler != nullptr)
+        mIcmHandler->Release();
+    if (mAcmHandler != nullptr)
+        mAcmHandler->Release();
+    CWindowsMediaInputFilters::Release();
+}
+
+bool CStreamHandlerInputFilters::ConnectFilters()
+{
+    if (mSource == nullptr || mIcmHandler == nullptr || mAcmHandler == nullptr)
+        return false;
+    CFilterPin* first = ReaderVideoPin();
+    CFilterPin* second = ReaderAudioPin();
+    CFilterPin* taken = nullptr;
+    bool video = false;
+    if (mVideoOn && first != nullptr) {
+        if (first->Connect(mIcmHandler->GetInputPin(), nullptr))
+            taken = first;
+        else if (second != nullptr && second->Connect(mIcmHandler->GetInputPin(), nullptr))
+            taken = second;
+        if (taken != nullptr) {
+            CFilterPin* out = mIcmHandler->GetOutputPin();
+            video = HasUncompressedVideoType(out) || ConnectVideoDecoder(out);
+        }
+    }
+    bool audio = false;
+    if (mAudioOn) {
+        bool connected = false;
+        if (taken != first && first != nullptr)
+            connected = first->Connect(mAcmHandler->GetInputPin(), nullptr);
+        if (!connected && taken != second && second != nullptr)
+            connected = second->Connect(mAcmHandler->GetInputPin(), nullptr);
+        if (connected) {
+            CFilterPin* out = mAcmHandler->GetOutputPin();
+            audio = HasPcmAudioType(out) || ConnectAudioDecoder(out);
+        }
+    }
+    return video || audio;
+}
+
+void CStreamHandlerInputFilters::DisconnectFilters()
+{
+    CWindowsMediaInputFilters::DisconnectFilters();
+    if (mIcmHandler != nullptr)
+        mIcmHandler->GetInputPin()->Disconnect();
+    if (mAcmHandler != nullptr)
+        mAcmHandler->GetInputPin()->Disconnect();
+}
+
+CFilterPin* CStreamHandlerInputFilters::GetVideoPin()
+{
+    if (!mVideoOn || mVideoDecoderChoice == 1)
+        return nullptr;
+    if (mVideoDecoder != nullptr)
+        return Found(mVideoDecoder->GetOutputPin());
+    if (mIcmHandler != nullptr && mIcmHandler->GetInputPin()->GetConnectedPin() != nullptr)
+        return Found(mIcmHandler->GetOutputPin());
+    return nullptr;
+}
+
+CFilterPin* CStreamHandlerInputFilters::GetAudioPin()
+{
+    if (!mAudioOn || mAudioDecoderChoice == 1)
+        return nullptr;
+    if (mAudioDecoder != nullptr)
+        return Found(mAudioDecoder->GetOutputPin());
+    if (mAcmHandler != nullptr && mAcmHandler->GetInputPin()->GetConnectedPin() != nullptr)
+        return Found(mAcmHandler->GetOutputPin());
+    return nullptr;
+}
+
+bool CStreamHandlerInputFilters::ReadVideoInfo()
+{
+    // The handler's output tells the stream it took.
+    if (mVideoDecoder == nullptr && mIcmHandler != nullptr &&
+        mIcmHandler->GetInputPin()->GetConnectedPin() != nullptr && ReadVideoFrom(Found(mIcmHandler->GetOutputPin())))
+        return true;
+    return CWindowsMediaInputFilters::ReadVideoInfo();
+}
+
+bool CStreamHandlerInputFilters::ReadAudioInfo()
+{
+    if (mAudioDecoder == nullptr && mAcmHandler != nullptr &&
+        mAcmHandler->GetInputPin()->GetConnectedPin() != nullptr && ReadAudioFrom(Found(mAcmHandler->GetOutputPin())))
+        return true;
+    return CWindowsMediaInputFilters::ReadAudioInfo();
+}
+
 CQuickTimeInputFilters::CQuickTimeInputFilters(CDirectShowGraph* graph) : CWindowsMediaInputFilters(graph) {}
 
 bool CQuickTimeInputFilters::BuildFilters()
@@ -753,6 +878,7 @@ CFileInputFilters* UFiltersUtils::CreateFileInputFilters(CDirectShowGraph* graph
     case 5: return new (std::nothrow) CWavInputFilters(graph);
     case 6: return new (std::nothrow) CQuickTimeInputFilters(graph);
     case 7: return new (std::nothrow) CRealMediaInputFilters(graph);
+    case 12: return new (std::nothrow) CStreamHandlerInputFilters(graph);
     case 14: return new (std::nothrow) CMpeg2DemuxInputFilters(graph);
     case 17: return new (std::nothrow) CMp4InputFilters(graph);
     case 1000: return new (std::nothrow) COggInputFilters(graph);

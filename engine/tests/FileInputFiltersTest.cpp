@@ -180,6 +180,9 @@ TEST_F(FileInputFiltersTest, EachFileTypeOpensWithTheDecoderItsListPicks)
         {"tone.asf", kSine + " -c:a wmav2 -f asf", 4, 0, 6, nullptr, "WM Audio Decoder DMO"},
         {"clip.wmv", kPicture + " " + kSine + " -c:v wmv2 -c:a wmav2 -f asf", 4, 13, 6, "WM Video Decoder DMO",
          "WM Audio Decoder DMO"},
+        // The stream handlers decode both streams themselves.
+        {"handled.wmv", kPicture + " " + kSine + " -c:v wmv2 -c:a wmav2 -f asf", 12, 0, 0, nullptr, nullptr},
+        {"handled.wma", kSine + " -c:a wmav2 -f asf", 12, 0, 0, nullptr, nullptr},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);

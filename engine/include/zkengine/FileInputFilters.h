@@ -234,6 +234,35 @@ protected:
     CWmSourceWrapper* mReader; // the source, typed
 };
 
+class CIcmHandlerWrapper;
+class CAcmHandlerWrapper;
+
+// Type 12: the legacy Windows Media source (its first pin "Video Out", its
+// second "Audio Out") with the system's stream handlers behind it. The
+// pin the "ICM Handler" takes is the video stream, the other goes to the
+// "ACM Handler".
+class ZKENGINE_API CStreamHandlerInputFilters : public CWindowsMediaInputFilters {
+public:
+    explicit CStreamHandlerInputFilters(CDirectShowGraph* graph);
+    ~CStreamHandlerInputFilters() override;
+    bool BuildFilters() override;
+    bool CreateFilters() override;
+    void Release() override;
+    CFilterPin* GetVideoPin() override;
+    CFilterPin* GetAudioPin() override;
+    bool ConnectFilters() override;
+    void DisconnectFilters() override;
+    bool ReadVideoInfo() override;
+    bool ReadAudioInfo() override;
+
+    CIcmHandlerWrapper* GetIcmHandler() const { return mIcmHandler; }
+    CAcmHandlerWrapper* GetAcmHandler() const { return mAcmHandler; }
+
+protected:
+    CIcmHandlerWrapper* mIcmHandler;
+    CAcmHandlerWrapper* mAcmHandler;
+};
+
 // Type 6: the maker's own reader, made anew by every BuildFilters, with
 // "Video Out" and "Audio Out"; its facts come from its pins only.
 class ZKENGINE_API CQuickTimeInputFilters : public CWindowsMediaInputFilters {
