@@ -327,12 +327,15 @@ bool CFileInputFilters::ReadVideoFrom(CFilterPin* pin)
 
 bool CFileInputFilters::ReadVideoInfo()
 {
+    // A splitter's pin counts when it offers uncompressed video, or when
+    // its stream is handed on undecoded.
+    auto read = [this](CFilterPin* pin) { return pin != nullptr && PassesVideo(pin) && ReadVideoFrom(pin); };
     if (mVideoDecoder != nullptr && ReadVideoFrom(Found(mVideoDecoder->GetOutputPin())))
         return true;
     if (mSecondSplitter != nullptr)
-        return ReadVideoFrom(Found(mSecondSplitter->GetVideoOutputPin()));
+        return read(Found(mSecondSplitter->GetVideoOutputPin()));
     if (mSplitter != nullptr)
-        return ReadVideoFrom(Found(mSplitter->GetVideoOutputPin()));
+        return read(Found(mSplitter->GetVideoOutputPin()));
     return false;
 }
 

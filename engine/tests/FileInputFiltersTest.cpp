@@ -313,6 +313,8 @@ TEST_F(FileInputFiltersTest, ChoicesSteerEachStream)
         // A decoder named outright; a type without a decoder opens nothing.
         {9, 5, true, true, true, true, true, 9, 5},
         {1, 9999, false, false, false, false, false, 1, 9999},
+        // A video stream no decoder takes is left out; the audio still opens.
+        {9999, 0, true, false, true, false, true, 1, 4},
         {1, 1, false, false, false, false, false, 1, 1},
     };
     for (const Case& c : cases) {
