@@ -172,6 +172,7 @@ TEST_F(FileInputFiltersTest, EachFileTypeOpensWithTheDecoderItsListPicks)
         {"tone.mp3", kSine + " -c:a libmp3lame", 2, 1, 5, nullptr, "MPEG Audio Decoder"},
         {"tone.ogg", kSine + " -c:a libvorbis", 1000, 1, 1002, nullptr, "Core Vorbis Decoder"},
         {"clip.avi", kPicture + " " + kSine + " -c:v mjpeg -c:a pcm_s16le", 1, 9, 0, "Mjpeg Decoder", nullptr},
+        {"video.avi", kPicture + " -c:v mjpeg", 1, 9, 1, "Mjpeg Decoder", nullptr},
         {"divx.avi", kPicture + " " + kSine + " -c:v mpeg4 -vtag DX50 -c:a libmp3lame", 1, 1021,
          4, "ffd MPEG-4 Decoder", "MP3 Decoder"},
         {"clip.mpg", kPicture + " " + kSine + " -c:v mpeg1video -c:a mp2 -f mpeg", 2, 10, 5, "MPEG-1 Decoder",
@@ -218,13 +219,17 @@ TEST_F(FileInputFiltersTest, EachFileTypeOpensWithTheDecoderItsListPicks)
         } else {
             EXPECT_EQ(chain->GetVideoPin(), nullptr);
         }
-        ASSERT_TRUE(probe.audio);
-        EXPECT_EQ(chain->GetSampleRate(), unsigned(probe.sampleRate));
-        EXPECT_EQ(chain->GetChannelCount(), probe.channels);
-        // Decoders deliver 16-bit PCM; a PCM file tells its own size.
-        EXPECT_EQ(chain->GetBitsPerSample(), probe.bits != 0 ? probe.bits : 16);
-        ASSERT_NE(chain->GetAudioPin(), nullptr);
-        EXPECT_TRUE(HasPcmAudioType(chain->GetAudioPin()));
+        if (probe.audio) {
+            EXPECT_EQ(chain->GetSampleRate(), unsigned(probe.sampleRate));
+            EXPECT_EQ(chain->GetChannelCount(), probe.channels);
+            // Decoders deliver 16-bit PCM; a PCM file tells its own size.
+            EXPECT_EQ(chain->GetBitsPerSample(), probe.bits != 0 ? probe.bits : 16);
+            ASSERT_NE(chain->GetAudioPin(), nullptr);
+            EXPECT_TRUE(HasPcmAudioType(chain->GetAudioPin()));
+        } else {
+            EXPECT_EQ(chain->GetAudioPin(), nullptr);
+            EXPECT_EQ(chain->GetSampleRate(), 0u);
+        }
 
         double seconds = -1;
         EXPECT_TRUE(chain->GetPosition(seconds));
