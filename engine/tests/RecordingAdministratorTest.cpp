@@ -239,9 +239,6 @@ TEST_F(RecordingAdministratorTest, TheLevelPictureFollowsTheSignalsLevel)
         mAdmin.Stop();
         mAdmin.Release();
         lit.push_back(LitPixels(image));
-        if (const char* keep = std::getenv("ZK_KEEP_PNG"))
-            std::ofstream(std::string(keep) + "/level-" + std::to_string(int(amplitude)) + ".dib", std::ios::binary)
-                .write(image.data(), std::streamsize(image.size()));
     }
     // The bar is 4 pixels wide and one row high at silence; it grows by a
     // row per 128 of mean level (2/pi of the amplitude).
@@ -372,9 +369,10 @@ TEST_F(RecordingAdministratorTest, AGraphThatFailsToBuildReturnsToTheEmptyState)
         EXPECT_EQ(mAdmin.GetOutputFilters(), nullptr);
         EXPECT_FALSE(mAdmin.Play());
         ASSERT_EQ(sDialogs.size(), c.dialogs);
-        if (c.dialogs)
+        if (c.dialogs) {
             EXPECT_EQ(sDialogs[0], "Failed to connect DirectShow components. This is usually caused by bad file "
                                    "path, or absent or outdated DirectX installation. ");
+        }
         mAdmin.InformError();
         ASSERT_EQ(sBoxes.size(), 1u);
         EXPECT_EQ(sBoxes[0], "Cannot start recording.\n\nPlease make sure\n1. The output file path is a valid "
