@@ -4,6 +4,7 @@
 #include "zkengine/WriterWrappers.h"
 #include "zkengine/CompressorWrappers.h"
 #include "zkengine/DecoderWrappers.h"
+#include "zkengine/DirectShowSystem.h"
 
 #include <cstring>
 #include <new>
@@ -364,4 +365,63 @@ CVideoCompressorFilter* UFilterUtils::CreateVideoEncoder(CDirectShowGraph* graph
     if (encoder != nullptr)
         encoder->SetFriendlyName(friendlyName);
     return encoder;
+}
+
+namespace {
+
+// Runs `use` on a created encoder of that name without a graph; false
+// when it cannot be made.
+template <class F> bool WithVideoEncoder(const char* friendlyName, CHandle* state, F&& use)
+{
+    CVideoCompressorFilter* encoder = UFilterUtils::CreateVideoEncoder(nullptr, friendlyName, 0);
+    if (encoder == nullptr)
+        return false;
+    if (state != nullptr)
+        encoder->GetState() = *state;
+    bool created = encoder->Create();
+    if (created) {
+        use(*encoder);
+        encoder->Release();
+    }
+    delete encoder;
+    return created;
+}
+
+} // namespace
+
+bool UFilterUtils::HasAboutDialog(const char* friendlyName)
+{
+    bool has = false;
+    WithVideoEncoder(friendlyName, nullptr, [&](CVideoCompressorFilter& encoder) { has = encoder.HasAboutDialog(); });
+    return has;
+}
+
+bool UFilterUtils::HasSettingDialog(const char* friendlyName)
+{
+    bool has = false;
+    WithVideoEncoder(friendlyName, nullptr,
+                     [&](CVideoCompressorFilter& encoder) { has = encoder.HasConfigDialog(); });
+    return has;
+}
+
+void UFilterUtils::PromptVideoAbout(const char* friendlyName)
+{
+    WithVideoEncoder(friendlyName, nullptr,
+                     [](CVideoCompressorFilter& encoder) { encoder.ShowAboutDialog(nullptr); });
+}
+
+void UFilterUtils::PromptVideoSetting(const char* friendlyName, CHandle& state)
+{
+    WithVideoEncoder(friendlyName, &state, [&](CVideoCompressorFilter& encoder) {
+        encoder.ShowConfigDialog(nullptr);
+        state = encoder.GetState();
+    });
+}
+
+unsigned short UFilterUtils::GetVideoEncoderBlockSize(const char* friendlyName)
+{
+    if (CDirectShowSystem::sSystem == nullptr)
+        return 1;
+    CVideoCompressor* compressor = CDirectShowSystem::sSystem->FindVideoCompressor(friendlyName);
+    return compressor != nullptr ? compressor->GetBlockSize() : 1;
 }

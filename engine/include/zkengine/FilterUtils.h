@@ -8,6 +8,7 @@
 // row's prompt.
 #pragma once
 
+#include "zkbase/Handle.h"
 #include "zkengine/FilterWrappers.h"
 #include "zkengine/ZkEngineExport.h"
 #include "zkmedia/MediaTypes.h"
@@ -78,6 +79,18 @@ public:
     // A video compressor named and keyed by its friendly name.
     static CVideoCompressorFilter* CreateVideoEncoder(CDirectShowGraph* graph, const char* friendlyName,
                                                       unsigned short alternative);
+
+    // A video compressor's dialogs, each on an encoder of its own made
+    // without a graph and released afterwards. An encoder that cannot be
+    // made has no dialogs and shows nothing.
+    static bool HasAboutDialog(const char* friendlyName);
+    static bool HasSettingDialog(const char* friendlyName);
+    static void PromptVideoAbout(const char* friendlyName);
+    // The codec gets the state first; the state the dialog leaves is
+    // copied back. Left as it was when the encoder cannot be made.
+    static void PromptVideoSetting(const char* friendlyName, CHandle& state);
+    // The catalogue's block size for the compressor; 1 without one.
+    static unsigned short GetVideoEncoderBlockSize(const char* friendlyName);
 
     // The rows by name (the first row of that name), for the chains that
     // create a wrapper by its name; null when none.
