@@ -1,5 +1,8 @@
-// The file sources of the input chains: any file through the graph's own
-// choice of source, and the readers created by class id that load a path.
+// The sources of the input chains: any file through the graph's own
+// choice of source, the readers created by class id that load a path, the
+// DVD navigator, and the maker's CD track, screen capture and slide show
+// sources (outside filters, OutsideFilters.h). Settings are stored first
+// and handed over at Create.
 #pragma once
 
 #include "zkengine/AudioFileHandler.h"
