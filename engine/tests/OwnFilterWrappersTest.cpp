@@ -220,10 +220,12 @@ TEST_F(VideoFilterWrappersTest, ColorConverterHandsOverItsSettings)
             EXPECT_EQ(state.width, c.expected.width);
             EXPECT_EQ(state.height, c.expected.height);
         }
-        if (!c.expected.autoIn)
+        if (!c.expected.autoIn) {
             EXPECT_DOUBLE_EQ(state.inRatio, c.expected.inRatio);
-        if (!c.expected.autoOut)
+        }
+        if (!c.expected.autoOut) {
             EXPECT_DOUBLE_EQ(state.outRatio, c.expected.outRatio);
+        }
         converter.Release();
     }
 }
