@@ -396,6 +396,9 @@ TEST_F(OutsideSourceWrappersTest, ScreenCaptureSettingsInOrder)
     Provide(CLSID_ZelkoraScreenCapture, CreateFake<CFakeScreenCapture>);
     {
         CScreenCaptureWrapper screen(&mGraph, "Screen Capture");
+        EXPECT_EQ(screen.GetCapture(), kScreenCaptureScreen);
+        EXPECT_EQ(screen.GetCaptureWidth(), 320);
+        EXPECT_TRUE(screen.GetCaptureCursor());
         ASSERT_TRUE(screen.Create());
         EXPECT_EQ(gCalls, (Calls{"capture 0", "x 0", "y 0", "width 320", "height 240", "window none", "cursor on",
                                  "block 4", "rate 25"}));
