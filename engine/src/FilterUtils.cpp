@@ -5,6 +5,7 @@
 #include "zkengine/CompressorWrappers.h"
 #include "zkengine/DecoderWrappers.h"
 #include "zkengine/DirectShowSystem.h"
+#include "zkengine/DxCompressor.h"
 
 #include <cstring>
 #include <new>
@@ -369,16 +370,17 @@ CVideoCompressorFilter* UFilterUtils::CreateVideoEncoder(CDirectShowGraph* graph
 
 namespace {
 
-// Runs `use` on a created encoder of that name without a graph; false
-// when it cannot be made.
-template <class F> bool WithVideoEncoder(const char* friendlyName, CHandle* state, F&& use)
+// Makes the encoder, creates it and runs `use` on it; false when it could
+// not be created. The encoder is always released and deleted.
+template <class F>
+bool WithVideoEncoder(const char* friendlyName, F use, CHandle* state = nullptr)
 {
     CVideoCompressorFilter* encoder = UFilterUtils::CreateVideoEncoder(nullptr, friendlyName, 0);
     if (encoder == nullptr)
         return false;
     if (state != nullptr)
         encoder->GetState() = *state;
-    bool created = encoder->Create();
+    const bool created = encoder->Create();
     if (created) {
         use(*encoder);
         encoder->Release();
@@ -392,36 +394,36 @@ template <class F> bool WithVideoEncoder(const char* friendlyName, CHandle* stat
 bool UFilterUtils::HasAboutDialog(const char* friendlyName)
 {
     bool has = false;
-    WithVideoEncoder(friendlyName, nullptr, [&](CVideoCompressorFilter& encoder) { has = encoder.HasAboutDialog(); });
+    WithVideoEncoder(friendlyName, [&](CVideoCompressorFilter& encoder) { has = encoder.HasAboutDialog(); });
     return has;
 }
 
 bool UFilterUtils::HasSettingDialog(const char* friendlyName)
 {
     bool has = false;
-    WithVideoEncoder(friendlyName, nullptr,
-                     [&](CVideoCompressorFilter& encoder) { has = encoder.HasConfigDialog(); });
+    WithVideoEncoder(friendlyName, [&](CVideoCompressorFilter& encoder) { has = encoder.HasConfigDialog(); });
     return has;
 }
 
 void UFilterUtils::PromptVideoAbout(const char* friendlyName)
 {
-    WithVideoEncoder(friendlyName, nullptr,
-                     [](CVideoCompressorFilter& encoder) { encoder.ShowAboutDialog(nullptr); });
+    WithVideoEncoder(friendlyName, [](CVideoCompressorFilter& encoder) { encoder.ShowAboutDialog(nullptr); });
 }
 
 void UFilterUtils::PromptVideoSetting(const char* friendlyName, CHandle& state)
 {
-    WithVideoEncoder(friendlyName, &state, [&](CVideoCompressorFilter& encoder) {
-        encoder.ShowConfigDialog(nullptr);
-        state = encoder.GetState();
-    });
+    WithVideoEncoder(
+        friendlyName,
+        [&](CVideoCompressorFilter& encoder) {
+            encoder.ShowConfigDialog(nullptr);
+            state = encoder.GetState();
+        },
+        &state);
 }
 
 unsigned short UFilterUtils::GetVideoEncoderBlockSize(const char* friendlyName)
 {
-    if (CDirectShowSystem::sSystem == nullptr)
-        return 1;
-    CVideoCompressor* compressor = CDirectShowSystem::sSystem->FindVideoCompressor(friendlyName);
+    CDirectShowSystem* system = CDirectShowSystem::sSystem;
+    CVideoCompressor* compressor = system != nullptr ? system->FindVideoCompressor(friendlyName) : nullptr;
     return compressor != nullptr ? compressor->GetBlockSize() : 1;
 }

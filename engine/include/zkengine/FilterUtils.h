@@ -80,16 +80,15 @@ public:
     static CVideoCompressorFilter* CreateVideoEncoder(CDirectShowGraph* graph, const char* friendlyName,
                                                       unsigned short alternative);
 
-    // A video compressor's dialogs, each on an encoder of its own made
-    // without a graph and released afterwards. An encoder that cannot be
-    // made has no dialogs and shows nothing.
+    // A video compressor's own dialogs, on an encoder made without a graph
+    // for the call. Both queries are false when it cannot be created; the
+    // settings dialog edits `state` (the codec's saved state) in place and
+    // leaves it alone when the encoder cannot be created.
     static bool HasAboutDialog(const char* friendlyName);
     static bool HasSettingDialog(const char* friendlyName);
     static void PromptVideoAbout(const char* friendlyName);
-    // The codec gets the state first; the state the dialog leaves is
-    // copied back. Left as it was when the encoder cannot be made.
     static void PromptVideoSetting(const char* friendlyName, CHandle& state);
-    // The catalogue's block size for the compressor; 1 without one.
+    // The catalogue's block size of the compressor; 1 when it is not listed.
     static unsigned short GetVideoEncoderBlockSize(const char* friendlyName);
 
     // The rows by name (the first row of that name), for the chains that
