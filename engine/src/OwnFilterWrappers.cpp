@@ -116,3 +116,119 @@ CAudioTestWrapper::CAudioTestWrapper(CDirectShowGraph* graph, const char* name) 
 {
     SetCreation(CLSID_ZelkoraAudioTestFilter, false, false, GUID_NULL);
 }
+
+CVideoTestWrapper::CVideoTestWrapper(CDirectShowGraph* graph, const char* name)
+    : CSourceFilterWrapper(graph, name), mSizes(nullptr)
+{
+    SetCreation(CLSID_ZelkoraVideoTestFilter, false, false, GUID_NULL);
+}
+
+CVideoTestWrapper::~CVideoTestWrapper()
+{
+    CVideoTestWrapper::Release();
+}
+
+bool CVideoTestWrapper::Create()
+{
+    if (mFilter != nullptr)
+        return true;
+    if (!CDirectShowFilter::Create()) {
+        Release();
+        return false;
+    }
+    if (FAILED(mFilter->QueryInterface(IID_IVideoTestSizes, reinterpret_cast<void**>(&mSizes))))
+        mSizes = nullptr;
+    if (mSizes != nullptr)
+        mSizes->SetStandardSizes(0);
+    return true;
+}
+
+void CVideoTestWrapper::Release()
+{
+    if (mSizes != nullptr) {
+        mSizes->Release();
+        mSizes = nullptr;
+    }
+    CSourceFilterWrapper::Release();
+}
+
+bool CVideoTestWrapper::SetStandardSizes(int kind)
+{
+    if (mSizes == nullptr)
+        return false;
+    mSizes->SetStandardSizes(kind);
+    return true;
+}
+
+CColorConverterWrapper::CColorConverterWrapper(CDirectShowGraph* graph, const char* name)
+    : COwnTransformWrapper(graph, name, CLSID_ZelkoraColorConverter, "Video In", "Video Out", MEDIATYPE_Video, true),
+      mConverter(nullptr), mUseInputSize(true), mWidth(0), mHeight(0), mInputAspectRatio(4.0 / 3.0),
+      mOutputAspectRatio(4.0 / 3.0), mScaling(0)
+{
+}
+
+CColorConverterWrapper::~CColorConverterWrapper()
+{
+    CColorConverterWrapper::Release();
+}
+
+bool CColorConverterWrapper::Create()
+{
+    if (mFilter != nullptr)
+        return true;
+    if (!CDirectShowFilter::Create())
+        return false;
+    if (FAILED(mFilter->QueryInterface(IID_IColorConverter, reinterpret_cast<void**>(&mConverter))) ||
+        mConverter == nullptr) {
+        mConverter = nullptr;
+        return false;
+    }
+    mConverter->SetUseInputSize(mUseInputSize);
+    if (!mUseInputSize) {
+        mConverter->SetWidth(mWidth);
+        mConverter->SetHeight(mHeight);
+    }
+    if (mInputAspectRatio == 0.0) {
+        mConverter->SetAutoInputAspectRatio(true);
+    } else {
+        mConverter->SetAutoInputAspectRatio(false);
+        mConverter->SetInputAspectRatio(mInputAspectRatio);
+    }
+    if (mOutputAspectRatio == 0.0) {
+        mConverter->SetAutoOutputAspectRatio(true);
+    } else {
+        mConverter->SetAutoOutputAspectRatio(false);
+        mConverter->SetOutputAspectRatio(mOutputAspectRatio);
+    }
+    mConverter->SetScaling(mScaling);
+    return true;
+}
+
+void CColorConverterWrapper::ApplySize()
+{
+    if (mConverter == nullptr)
+        return;
+    if (mWidth != 0 && mHeight != 0) {
+        mConverter->SetUseInputSize(false);
+        mConverter->SetAutoInputAspectRatio(false);
+        mConverter->SetAutoOutputAspectRatio(false);
+        mConverter->SetWidth(mWidth);
+        mConverter->SetHeight(mHeight);
+        mConverter->SetInputAspectRatio(mInputAspectRatio);
+        mConverter->SetOutputAspectRatio(mOutputAspectRatio);
+        mConverter->SetScaling(mScaling);
+    } else {
+        mConverter->SetUseInputSize(true);
+        mConverter->SetAutoInputAspectRatio(true);
+        mConverter->SetAutoOutputAspectRatio(true);
+    }
+}
+
+void CColorConverterWrapper::Release()
+{
+    if (mConverter != nullptr) {
+        mConverter->Release();
+        mConverter = nullptr;
+    }
+    COwnTransformWrapper::Release();
+}

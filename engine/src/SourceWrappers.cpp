@@ -96,3 +96,73 @@ CMediaFileReaderWrapper::CMediaFileReaderWrapper(CDirectShowGraph* graph, const 
     if (mAudioPin != nullptr)
         mAudioPin->SetIndex(-1);
 }
+
+// The screen grabber's interface as the engine calls it; the slots it does
+// not use keep their places.
+namespace {
+DEFINE_GUID(IID_IScreenCaptureSource, 0xCB6E1796, 0x698C, 0x4643, 0xB6, 0x77, 0x90, 0xF5, 0x76, 0x5C, 0x95, 0x3C);
+DEFINE_GUID(CLSID_ScreenCaptureSource, 0x282C96D3, 0x8849, 0x457E, 0x88, 0x1E, 0x07, 0x49, 0xE5, 0x0E, 0x5F, 0xFF);
+} // namespace
+
+struct IScreenCaptureSource : public IUnknown {
+    STDMETHOD(SetCapture)(LONG capture) PURE;
+    STDMETHOD(SetWindow)(HWND window) PURE;
+    STDMETHOD(SetX)(unsigned short x) PURE;
+    STDMETHOD(SetY)(unsigned short y) PURE;
+    STDMETHOD(SetWidth)(unsigned short width) PURE;
+    STDMETHOD(SetHeight)(unsigned short height) PURE;
+    STDMETHOD(SetCaptureCursor)(bool cursor) PURE;
+    STDMETHOD(Reserved7)() PURE;
+    STDMETHOD(Reserved8)() PURE;
+    STDMETHOD(Reserved9)() PURE;
+    STDMETHOD(Reserved10)() PURE;
+    STDMETHOD(Reserved11)() PURE;
+    STDMETHOD(Reserved12)() PURE;
+    STDMETHOD(SetBlockSize)(unsigned short size) PURE;
+    STDMETHOD(Reserved14)() PURE;
+    STDMETHOD(SetFrameRate)(double rate) PURE;
+};
+
+CScreenCaptureWrapper::CScreenCaptureWrapper(CDirectShowGraph* graph, const char* name)
+    : CSourceFilterWrapper(graph, name), mScreen(nullptr), mCapture(EScreenCapture(0)), mX(0), mY(0), mWidth(320),
+      mHeight(240), mWindow(nullptr), mCaptureCursor(true), mBlockSize(4), mFrameRate(25.0)
+{
+    SetCreation(CLSID_ScreenCaptureSource, true, false, GUID_NULL);
+}
+
+CScreenCaptureWrapper::~CScreenCaptureWrapper()
+{
+    CScreenCaptureWrapper::Release();
+}
+
+bool CScreenCaptureWrapper::Create()
+{
+    if (mFilter != nullptr)
+        return true;
+    if (!CDirectShowFilter::Create() ||
+        FAILED(mFilter->QueryInterface(IID_IScreenCaptureSource, reinterpret_cast<void**>(&mScreen))) ||
+        mScreen == nullptr) {
+        mScreen = nullptr;
+        Release();
+        return false;
+    }
+    mScreen->SetCapture(LONG(mCapture));
+    mScreen->SetX(mX);
+    mScreen->SetY(mY);
+    mScreen->SetWidth(mWidth);
+    mScreen->SetHeight(mHeight);
+    mScreen->SetWindow(mWindow);
+    mScreen->SetCaptureCursor(mCaptureCursor);
+    mScreen->SetBlockSize(mBlockSize);
+    mScreen->SetFrameRate(mFrameRate);
+    return true;
+}
+
+void CScreenCaptureWrapper::Release()
+{
+    CSourceFilterWrapper::Release();
+    if (mScreen != nullptr) {
+        mScreen->Release();
+        mScreen = nullptr;
+    }
+}

@@ -81,3 +81,49 @@ class ZKENGINE_API CAudioTestWrapper : public CSourceFilterWrapper {
 public:
     CAudioTestWrapper(CDirectShowGraph* graph, const char* name);
 };
+
+struct IVideoTestSizes;
+struct IColorConverter;
+
+// The video test source; created with its square probe sizes.
+class ZKENGINE_API CVideoTestWrapper : public CSourceFilterWrapper {
+public:
+    CVideoTestWrapper(CDirectShowGraph* graph, const char* name);
+    ~CVideoTestWrapper() override;
+    bool Create() override;
+    void Release() override;
+    // Non-zero: the standard frame sizes; 0: the square probe sizes. False
+    // before Create.
+    bool SetStandardSizes(int kind);
+
+private:
+    IVideoTestSizes* mSizes;
+};
+
+// "Video In" of any type, "Video Out" video; the output size, aspect
+// ratios and scaling are handed over in Create.
+class ZKENGINE_API CColorConverterWrapper : public COwnTransformWrapper {
+public:
+    CColorConverterWrapper(CDirectShowGraph* graph, const char* name);
+    ~CColorConverterWrapper() override;
+    bool Create() override;
+    void Release() override;
+    // Hands the size to the created filter again.
+    void ApplySize();
+
+    void SetUseInputSize(bool use) { mUseInputSize = use; }
+    void SetWidth(unsigned short width) { mWidth = width; }
+    void SetHeight(unsigned short height) { mHeight = height; }
+    void SetInputAspectRatio(double ratio) { mInputAspectRatio = ratio; }
+    void SetOutputAspectRatio(double ratio) { mOutputAspectRatio = ratio; }
+    void SetScaling(int scaling) { mScaling = scaling; }
+
+private:
+    IColorConverter* mConverter;
+    bool mUseInputSize;
+    unsigned short mWidth;
+    unsigned short mHeight;
+    double mInputAspectRatio;
+    double mOutputAspectRatio;
+    int mScaling;
+};
