@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "plat/streams.h"
@@ -47,6 +48,37 @@ public:
 private:
     CIniProfile mProfile;
     CRegistry mRegistry;
+};
+
+// A probed compressor's section, written in one rewrite of the file: the
+// keys the section held before are replaced (stale format lines go with
+// them), the crash guard's "Blocked" is kept as it stands.
+class CSectionWriter {
+public:
+    explicit CSectionWriter(const char* section) : mSection(section)
+    {
+        CString blocked = CCacheValue(section, "Blocked").Text();
+        if (!blocked.IsEmpty())
+            Add("Blocked", blocked);
+    }
+    void Add(const char* key, const char* value)
+    {
+        mBody += key;
+        mBody += '=';
+        mBody += value;
+        mBody += '\0';
+    }
+    // Decimal, signed, as CRegistry::SetValue writes numbers.
+    void Add(const char* key, ULONG value) { Add(key, std::to_string(LONG(value)).c_str()); }
+    void Write()
+    {
+        mBody += '\0';
+        WritePrivateProfileSectionA(mSection.c_str(), mBody.data(), StCodecProbeGuard::GetCacheFile());
+    }
+
+private:
+    std::string mSection;
+    std::string mBody;
 };
 
 CString Lower(const char* text)
@@ -430,16 +462,18 @@ bool CAudioCompressorProber::LoadFromCache(const char* friendlyName, GUID id)
 
 void CAudioCompressorProber::SaveToCache(CAudioCompressor* entry)
 {
-    const CString& section = entry->GetDisplayName();
-    CCacheValue(section, "Device").Set(entry->GetDeviceName());
-    CCacheValue(section, "PCM").Set(entry->GetUncompressed() ? 1 : 0);
-    CCacheValue(section, "Avi").Set(StoredSupport(entry, 1));
-    CCacheValue(section, "Wav").Set(StoredSupport(entry, 5));
-    CCacheValue(section, "Mp3").Set(StoredSupport(entry, 2));
-    CCacheValue(section, "Ogg").Set(StoredSupport(entry, 1000));
-    CCacheValue(section, "3ivx").Set(StoredSupport(entry, 17));
-    CCacheValue(section, "mkv").Set(StoredSupport(entry, 2010));
-    CCacheValue(section, "Choice").Set(ULONG(entry->GetSettingCount()));
+    // The section in one rewrite of the file, the guard's mark kept; keys
+    // and values as CRegistry writes them one by one.
+    CSectionWriter section(entry->GetDisplayName());
+    section.Add("Device", entry->GetDeviceName());
+    section.Add("PCM", entry->GetUncompressed() ? 1 : 0);
+    section.Add("Avi", StoredSupport(entry, 1));
+    section.Add("Wav", StoredSupport(entry, 5));
+    section.Add("Mp3", StoredSupport(entry, 2));
+    section.Add("Ogg", StoredSupport(entry, 1000));
+    section.Add("3ivx", StoredSupport(entry, 17));
+    section.Add("mkv", StoredSupport(entry, 2010));
+    section.Add("Choice", ULONG(entry->GetSettingCount()));
     for (int i = 0; i < entry->GetSettingCount(); ++i) {
         CAudioCompressorSetting* s = entry->GetSetting(i);
         CString key;
@@ -447,8 +481,9 @@ void CAudioCompressorProber::SaveToCache(CAudioCompressor* entry)
         CString line;
         line.Format("%d,%d,%d,%d", int(s->GetSampleRate()), int(s->GetChannelCount()), int(s->GetBitsPerSample()),
                     int(s->GetBitrate()));
-        CCacheValue(section, key).Set(line);
+        section.Add(key, line);
     }
+    section.Write();
 }
 
 CAudioCompressor* CAudioCompressorProber::ProbeCompressor(const char* friendlyName, const char* displayName)
@@ -642,15 +677,16 @@ bool CVideoCompressorProber::LoadFromCache(const char* friendlyName, GUID id)
 
 void CVideoCompressorProber::SaveToCache(CVideoCompressor* entry)
 {
-    const CString& section = entry->GetDisplayName();
-    CCacheValue(section, "Device").Set(entry->GetDeviceName());
-    CCacheValue(section, "Block").Set(ULONG(entry->GetBlockSize()));
-    CCacheValue(section, "Fixed").Set(ULONG(entry->GetFixedSizes()));
-    CCacheValue(section, "DV").Set(StoredSupport(entry, 15));
-    CCacheValue(section, "Avi").Set(StoredSupport(entry, 1));
-    CCacheValue(section, "Ogg").Set(StoredSupport(entry, 1000));
-    CCacheValue(section, "3ivx").Set(StoredSupport(entry, 17));
-    CCacheValue(section, "mkv").Set(StoredSupport(entry, 2010));
+    CSectionWriter section(entry->GetDisplayName());
+    section.Add("Device", entry->GetDeviceName());
+    section.Add("Block", ULONG(entry->GetBlockSize()));
+    section.Add("Fixed", ULONG(entry->GetFixedSizes()));
+    section.Add("DV", StoredSupport(entry, 15));
+    section.Add("Avi", StoredSupport(entry, 1));
+    section.Add("Ogg", StoredSupport(entry, 1000));
+    section.Add("3ivx", StoredSupport(entry, 17));
+    section.Add("mkv", StoredSupport(entry, 2010));
+    section.Write();
 }
 
 CVideoCompressor* CVideoCompressorProber::ProbeCompressor(const char* friendlyName, const char* displayName)
