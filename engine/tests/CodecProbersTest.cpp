@@ -349,3 +349,71 @@ TEST_F(CodecProbersTest, TheCatalogueHoldsTheProbedFormatsCachedOrNot)
             EXPECT_EQ(all, uncached); // the cache gives what the probe found
     }
 }
+
+namespace {
+
+// The engine's colour converter listed as a video compressor, the only
+// kind of video filter the platform has that a probe can take for one.
+void ListStandInEncoder(REFCLSID, void*, PLAT_DEVICE_LIST* list)
+{
+    PlatAddDevice(list, u"ZK Stand-in Encoder", CLSID_ZelkoraColorConverter, nullptr);
+}
+
+} // namespace
+
+TEST_F(CodecProbersTest, AVideoCompressorGetsItsBlockSizeAndIsCached)
+{
+    const char* name = "ZK Stand-in Encoder";
+    DWORD cookie = 0;
+    ASSERT_EQ(PlatRegisterDeviceProvider(CLSID_VideoCompressorCategory, ListStandInEncoder, nullptr, &cookie), S_OK);
+    auto probe = [](CVideoCompressorProber& prober) -> CVideoCompressor* {
+        prober.Probe();
+        return prober.GetCompressors().GetItemCount() == 1
+                   ? static_cast<CVideoCompressor*>(prober.GetCompressors().GetAt(0))
+                   : nullptr;
+    };
+    {
+        CVideoCompressorProber prober;
+        CVideoCompressor* entry = probe(prober);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(entry->GetDisplayName(), name);
+        EXPECT_EQ(entry->GetId(), CLSID_ZelkoraColorConverter);
+        // It takes the first square size, 321: any multiple of 1.
+        EXPECT_EQ(entry->GetBlockSize(), 1);
+        EXPECT_EQ(entry->GetFixedSizes(), 0u);
+        EXPECT_EQ(entry->GetMuxSupport(1), kMuxSupported);
+        EXPECT_EQ(Read(name, "Block"), "1");
+        EXPECT_EQ(Read(name, "Fixed"), "0");
+        EXPECT_EQ(Read(name, "Avi"), "1");
+        EXPECT_EQ(Read(name, "Blocked"), "0");
+        EXPECT_EQ(Read(name, "Device"), std::string(entry->GetDeviceName()));
+    }
+    // A cached section is used as it stands, guard or not.
+    Write(name, "Block", "16");
+    Write(name, "DV", "1");
+    Write(name, "Blocked", "1");
+    {
+        CVideoCompressorProber prober;
+        CVideoCompressor* entry = probe(prober);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetBlockSize(), 16);
+        EXPECT_TRUE(entry->IsDv());
+    }
+    // No block size and no sizes: not a cache entry; blocked, it is skipped
+    // (no exception for video compressors), then probed once cleared.
+    Write(name, "Block", "0");
+    {
+        CVideoCompressorProber prober;
+        EXPECT_EQ(probe(prober), nullptr);
+    }
+    Write(name, "Blocked", "0");
+    {
+        CVideoCompressorProber prober;
+        CVideoCompressor* entry = probe(prober);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetBlockSize(), 1);
+        EXPECT_EQ(Read(name, "Block"), "1");
+        EXPECT_EQ(Read(name, "DV"), "0");
+    }
+    EXPECT_EQ(PlatUnregisterDeviceProvider(cookie), S_OK);
+}
