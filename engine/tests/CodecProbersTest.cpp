@@ -295,8 +295,9 @@ TEST_F(CodecProbersTest, BadMp3SettingsArePrunedToTheStandardTable)
         CAudioCompressor* entry = Mp3Entry(c.name, c.bad);
         prober.PruneMp3Settings(entry);
         EXPECT_EQ(entry->GetSettingCount(), c.left);
-        if (c.left == 3)
+        if (c.left == 3) {
             EXPECT_EQ(Settings(entry), "8000,1,0,8000;22050,1,0,24000;44100,2,0,128000;");
+        }
         delete entry;
     }
 }
