@@ -99,9 +99,20 @@ TEST_F(ProbeInputChainsTest, VideoTestChainBuiltTwiceUsesOnlyTheSecondSource)
 {
     CVideoTestInputFilters input(&mGraph);
     ASSERT_TRUE(input.Create());
-    CVideoTestWrapper* first = input.GetSource();
+    // Held, so the second source cannot take its place in memory.
+    IBaseFilter* first = input.GetSource()->GetFilter();
+    ASSERT_NE(first, nullptr);
+    first->AddRef();
     ASSERT_TRUE(input.Create());
-    EXPECT_NE(input.GetSource(), first);
+    ASSERT_NE(input.GetSource()->GetFilter(), nullptr);
+    EXPECT_NE(input.GetSource()->GetFilter(), first);
+    // The first source left the graph.
+    FILTER_INFO info{};
+    ASSERT_EQ(first->QueryFilterInfo(&info), S_OK);
+    EXPECT_EQ(info.pGraph, nullptr);
+    if (info.pGraph != nullptr)
+        info.pGraph->Release();
+    first->Release();
     EXPECT_EQ(FiltersInGraph(mGraph), 1);
     ASSERT_NE(input.GetVideoPin(), nullptr);
     EXPECT_NE(input.GetVideoPin()->GetPin(), nullptr);
