@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "plat/codecs/guids.h"
 #include "zkengine/CodecProbers.h"
 #include "zkengine/DirectShowSystem.h"
 #include "zkengine/DxCompressor.h"
@@ -415,6 +416,45 @@ TEST_F(CodecProbersTest, AVideoCompressorGetsItsBlockSizeAndIsCached)
         EXPECT_EQ(entry->GetBlockSize(), 1);
         EXPECT_EQ(Read(name, "Block"), "1");
         EXPECT_EQ(Read(name, "DV"), "0");
+    }
+    EXPECT_EQ(PlatUnregisterDeviceProvider(cookie), S_OK);
+}
+
+namespace {
+
+// The platform's PCM compressor listed again under names the probe treats
+// apart: an empty one and two makers whose compressors are never probed.
+void ListRenamedCompressors(REFCLSID, void*, PLAT_DEVICE_LIST* list)
+{
+    for (const char16_t* name : {u"", u"Voxware MetaSound", u"Lernout & Hauspie CELP"})
+        PlatAddDevice(list, name, CLSID_PlatPcmCompressor, nullptr);
+}
+
+} // namespace
+
+TEST_F(CodecProbersTest, UnnamedAndExcludedCompressorsAreNotProbed)
+{
+    DWORD cookie = 0;
+    ASSERT_EQ(PlatRegisterDeviceProvider(CLSID_AudioCompressorCategory, ListRenamedCompressors, nullptr, &cookie),
+              S_OK);
+    {
+        CAudioCompressorProber prober;
+        prober.Probe();
+        EXPECT_EQ(prober.GetCompressors().GetItemCount(), 4);
+        EXPECT_EQ(Find(prober.GetCompressors(), "Voxware MetaSound"), nullptr);
+        EXPECT_EQ(Read("Voxware MetaSound", "Blocked"), "");
+        EXPECT_EQ(Read("Lernout & Hauspie CELP", "Blocked"), "");
+        EXPECT_EQ(Read("", "Blocked"), "");
+    }
+    // A cached section is still loaded: the exclusion only spares the probe.
+    Write("Voxware MetaSound", "Choice", "1");
+    Write("Voxware MetaSound", "0", "8000,1,16,16000");
+    {
+        CAudioCompressorProber prober;
+        prober.Probe();
+        CAudioCompressor* voxware = Find(prober.GetCompressors(), "Voxware MetaSound");
+        ASSERT_NE(voxware, nullptr);
+        EXPECT_EQ(Settings(voxware), "8000,1,16,16000;");
     }
     EXPECT_EQ(PlatUnregisterDeviceProvider(cookie), S_OK);
 }
