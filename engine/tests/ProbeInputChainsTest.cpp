@@ -167,10 +167,14 @@ TEST_F(ProbeInputChainsTest, ScreenChainFailsCleanlyWithoutAGrabber)
         input.SetFrameRate(10.0);
         EXPECT_FALSE(input.Create());
         EXPECT_EQ(FiltersInGraph(mGraph), 0);
-        // The video pin is the screen source's output.
+        // The settings reached the source; the video pin is its output.
         CScreenCaptureWrapper* source = input.GetScreenSource();
         ASSERT_NE(source, nullptr);
         EXPECT_STREQ(source->GetName(), "Screen Capture");
+        EXPECT_EQ(source->GetCapture(), kScreenCaptureRegion);
+        EXPECT_EQ(source->GetCaptureWidth(), 640);
+        EXPECT_EQ(source->GetCaptureHeight(), 240);
+        EXPECT_DOUBLE_EQ(source->GetFrameRate(), 10.0);
         EXPECT_EQ(input.GetVideoPin(), source->GetOutputPin());
         EXPECT_EQ(input.GetAudioPin(), nullptr);
         // Without sound the chain makes no sound card filters.

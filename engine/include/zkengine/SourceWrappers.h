@@ -117,6 +117,16 @@ public:
     void SetBlockSize(unsigned short size) { mBlockSize = size; }
     void SetFrameRate(double fps) { mFrameRate = fps; }
 
+    EScreenCapture GetCapture() const { return mCapture; }
+    unsigned short GetCaptureX() const { return mX; }
+    unsigned short GetCaptureY() const { return mY; }
+    unsigned short GetCaptureWidth() const { return mWidth; }
+    unsigned short GetCaptureHeight() const { return mHeight; }
+    HWND GetWindow() const { return mWindow; }
+    bool GetCaptureCursor() const { return mCaptureCursor; }
+    unsigned short GetBlockSize() const { return mBlockSize; }
+    double GetFrameRate() const { return mFrameRate; }
+
 protected:
     IScreenCaptureSource* mScreen;
     EScreenCapture mCapture;
