@@ -7,6 +7,10 @@
 //             with ENODEV as an unplugged card does
 //   "zkxrun"  capture of a tone that overruns once after 11025 frames and
 //             vanishes after lostAfter frames
+//   "zkmic"   capture of the tone on a card with a mixer (ctl "zkmic", the
+//             tests' control plugin, its values in mic.state): lines
+//             "Mic", "Line", "CD"
+//   "zkagc"   the same with an "Auto Gain" switch (agc.state)
 //   "default" the same as zkcap for capture and zkplay for playback
 #pragma once
 
@@ -39,6 +43,7 @@ public:
             .write(reinterpret_cast<const char*>(mTone.data()), std::streamsize(mTone.size() * 2));
         std::ofstream config(mDir + "/asound.conf");
         config << "pcm_type.zkvanish { lib \"" << ZK_VANISH_PLUGIN << "\" }\n"
+               << "ctl_type.zkmixer { lib \"" << ZK_MIXER_PLUGIN << "\" }\n"
                << "pcm.zkcap {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
                << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Tone Capture\nreads a tone\" }\n}\n"
                << "pcm.zkplay {\n type file\n slave { pcm { type null } }\n file \"" << mDir
@@ -47,6 +52,12 @@ public:
                << "\n hint { show on description \"ZK Vanishing Capture\" }\n}\n"
                << "pcm.zkxrun {\n type zkvanish\n frames " << lostAfter
                << "\n xrun 11025\n hint { show on description \"ZK Overrunning Capture\" }\n}\n"
+               << "pcm.zkmic {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
+               << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Mixer Capture\" }\n}\n"
+               << "ctl.zkmic {\n type zkmixer\n state \"" << mDir << "/mic.state\"\n}\n"
+               << "pcm.zkagc {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
+               << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Auto Gain Capture\" }\n}\n"
+               << "ctl.zkagc {\n type zkmixer\n state \"" << mDir << "/agc.state\"\n autogain on\n}\n"
                << "pcm.default {\n type asym\n capture.pcm \"zkcap\"\n playback.pcm \"zkplay\"\n"
                << " hint { show on description \"Default Test Device\" }\n}\n";
         config.close();
@@ -57,6 +68,7 @@ public:
     // The tone's samples, interleaved.
     const std::vector<int16_t>& Tone() const { return mTone; }
     std::string PlayFile() const { return mDir + "/play.raw"; }
+    const std::string& Dir() const { return mDir; }
 
 private:
     std::string mDir;

@@ -457,8 +457,16 @@ snd_mixer_elem_t* CCaptureMixer::Element(size_t line) const
     return line < mElements.size() ? mElements[line] : nullptr;
 }
 
+void CCaptureMixer::Refresh() const
+{
+    // Takes in what others (another program, the card itself) changed.
+    if (mMixer != nullptr)
+        snd_mixer_handle_events(mMixer);
+}
+
 bool CCaptureMixer::GetEnable(size_t line, bool& enabled) const
 {
+    Refresh();
     snd_mixer_elem_t* elem = Element(line);
     if (elem == nullptr)
         return false;
@@ -486,6 +494,7 @@ bool CCaptureMixer::SetEnable(size_t line, bool enabled)
 
 bool CCaptureMixer::GetLevel(size_t line, double& level) const
 {
+    Refresh();
     snd_mixer_elem_t* elem = Element(line);
     if (elem == nullptr || !snd_mixer_selem_has_capture_volume(elem))
         return false;
@@ -511,6 +520,7 @@ bool CCaptureMixer::SetLevel(size_t line, double level)
 
 bool CCaptureMixer::GetAutoGain(bool& on) const
 {
+    Refresh();
     if (mAutoGain == nullptr)
         return false;
     int value = 0;

@@ -167,6 +167,7 @@ public:
 
 private:
     snd_mixer_elem_t* Element(size_t line) const;
+    void Refresh() const;
 
     snd_mixer_t* mMixer = nullptr;
     std::vector<MixerLine> mLines;

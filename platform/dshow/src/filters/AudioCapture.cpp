@@ -52,6 +52,19 @@ bool FormatOf(const AM_MEDIA_TYPE* pmt, PcmFormat& format)
     return true;
 }
 
+// A pin's id: its place among the filter's pins.
+HRESULT PlaceId(int place, LPWSTR* Id)
+{
+    CheckPointer(Id, E_POINTER);
+    std::string text = std::to_string(place);
+    *Id = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(WCHAR)));
+    if (*Id == nullptr)
+        return E_OUTOFMEMORY;
+    for (size_t i = 0; i <= text.size(); ++i)
+        (*Id)[i] = WCHAR(text.c_str()[i]);
+    return S_OK;
+}
+
 REFERENCE_TIME FramesToTime(uint64_t frames, unsigned rate)
 {
     return REFERENCE_TIME((frames / rate) * 10000000ULL + (frames % rate) * 10000000ULL / rate);
@@ -237,6 +250,11 @@ HRESULT CAudioCapturePin::Run(REFERENCE_TIME tStart)
     return hr;
 }
 
+STDMETHODIMP CAudioCapturePin::QueryId(LPWSTR* Id)
+{
+    return PlaceId(0, Id);
+}
+
 void CAudioCapturePin::PauseCapture()
 {
     std::lock_guard<std::mutex> guard(m_runLock);
@@ -411,9 +429,16 @@ STDMETHODIMP CAudioCapturePin::GetAllocatorProperties(ALLOCATOR_PROPERTIES* ppro
 
 // The input lines.
 
-CAudioLinePin::CAudioLinePin(CAudioCaptureFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR name, int line)
-    : CBasePin(NAME("Audio input line"), pFilter, pLock, phr, name, PINDIR_INPUT), m_pCapture(pFilter), m_line(line)
+CAudioLinePin::CAudioLinePin(CAudioCaptureFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR name, int line,
+                             int place)
+    : CBasePin(NAME("Audio input line"), pFilter, pLock, phr, name, PINDIR_INPUT), m_pCapture(pFilter), m_line(line),
+      m_place(place)
 {
+}
+
+STDMETHODIMP CAudioLinePin::QueryId(LPWSTR* Id)
+{
+    return PlaceId(m_place, Id);
 }
 
 HRESULT CAudioLinePin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
@@ -527,11 +552,11 @@ HRESULT CAudioCaptureFilter::Bind(const std::string& device)
     HRESULT hr = S_OK;
     const std::vector<platalsa::MixerLine>& lines = m_mixer.Lines();
     if (lines.empty()) {
-        m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, u"Capture", -1));
+        m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, u"Capture", -1, 1));
     } else {
         for (size_t i = 0; i < lines.size(); ++i) {
             std::u16string name = platdshow::Utf16Of(lines[i].name);
-            m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, name.c_str(), int(i)));
+            m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, name.c_str(), int(i), int(i) + 1));
         }
     }
     for (const auto& line : m_lines)
@@ -553,6 +578,25 @@ CBasePin* CAudioCaptureFilter::GetPin(int n)
     if (n > 0 && size_t(n) <= m_lines.size())
         return m_lines[size_t(n - 1)].get();
     return nullptr;
+}
+
+STDMETHODIMP CAudioCaptureFilter::FindPin(LPCWSTR Id, IPin** ppPin)
+{
+    CheckPointer(Id, E_POINTER);
+    CheckPointer(ppPin, E_POINTER);
+    CAutoLock lock(&m_lock);
+    for (int i = 0; i < GetPinCount(); ++i) {
+        LPWSTR id = nullptr;
+        CBasePin* pin = GetPin(i);
+        bool same = pin != nullptr && SUCCEEDED(pin->QueryId(&id)) && std::u16string(id) == Id;
+        CoTaskMemFree(id);
+        if (same) {
+            *ppPin = pin;
+            pin->AddRef();
+            return S_OK;
+        }
+    }
+    return CBaseFilter::FindPin(Id, ppPin);
 }
 
 STDMETHODIMP CAudioCaptureFilter::GetState(DWORD dwMSecs, FILTER_STATE* State)
