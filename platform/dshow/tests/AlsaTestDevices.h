@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ public:
         }
         std::ofstream(mDir + "/tone.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(mTone.data()), std::streamsize(mTone.size() * 2));
-        std::ofstream config(mDir + "/asound.conf");
+        std::ostringstream config;
         config << "pcm_type.zkvanish { lib \"" << ZK_VANISH_PLUGIN << "\" }\n"
                << "ctl_type.zkmixer { lib \"" << ZK_MIXER_PLUGIN << "\" }\n"
                << "pcm.zkcap {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
@@ -60,10 +62,23 @@ public:
                << "ctl.zkagc {\n type zkmixer\n state \"" << mDir << "/agc.state\"\n autogain on\n}\n"
                << "pcm.default {\n type asym\n capture.pcm \"zkcap\"\n playback.pcm \"zkplay\"\n"
                << " hint { show on description \"Default Test Device\" }\n}\n";
-        config.close();
+        mConfig = config.str();
+        Reconfigure("");
         setenv("ALSA_CONFIG_PATH", (mDir + "/asound.conf").c_str(), 1);
     }
     ~AlsaTestDevices() { unsetenv("ALSA_CONFIG_PATH"); }
+
+    // Rewrites the configuration with extra at its end, as a device is
+    // configured while a program runs: a new file renamed over the old.
+    void Reconfigure(const std::string& extra)
+    {
+        std::string path = mDir + "/asound.conf";
+        {
+            std::ofstream out(path + ".new");
+            out << mConfig << extra;
+        }
+        std::rename((path + ".new").c_str(), path.c_str());
+    }
 
     // The tone's samples, interleaved.
     const std::vector<int16_t>& Tone() const { return mTone; }
@@ -72,5 +87,6 @@ public:
 
 private:
     std::string mDir;
+    std::string mConfig;
     std::vector<int16_t> mTone;
 };

@@ -2,6 +2,7 @@
 
 #include "FilterText.h"
 #include "plat/dshow/devices.h"
+#include "plat/user/devnotify.h"
 
 #include <algorithm>
 #include <cstring>
@@ -664,10 +665,32 @@ void EnumerateCaptureDevices(REFCLSID, void*, PLAT_DEVICE_LIST* list)
     }
 }
 
+// The device notices of the capture list: a PCM that appears is an
+// arrival, one that goes (or changes its description) a removal, each of
+// the capture class and named by its ALSA name.
+void WatchCaptureDevices(void*, BOOL baseline, PLAT_DEVICE_CHANGE_PROC report, void* sink)
+{
+    static std::vector<platalsa::PcmDevice> known; // calls never overlap
+    std::vector<platalsa::PcmDevice> now = platalsa::ListPcmDevices(true);
+    auto same = [](const platalsa::PcmDevice& a, const platalsa::PcmDevice& b) {
+        return a.name == b.name && a.description == b.description;
+    };
+    if (!baseline) {
+        for (const platalsa::PcmDevice& d : known)
+            if (std::none_of(now.begin(), now.end(), [&](const platalsa::PcmDevice& n) { return same(n, d); }))
+                report(sink, DBT_DEVICEREMOVECOMPLETE, &KSCATEGORY_CAPTURE, d.name.c_str());
+        for (const platalsa::PcmDevice& d : now)
+            if (std::none_of(known.begin(), known.end(), [&](const platalsa::PcmDevice& k) { return same(k, d); }))
+                report(sink, DBT_DEVICEARRIVAL, &KSCATEGORY_CAPTURE, d.name.c_str());
+    }
+    known.swap(now);
+}
+
 } // namespace
 
 void PlatRegisterAudioCaptureDevices()
 {
     DWORD cookie = 0;
     PlatRegisterDeviceProvider(CLSID_AudioInputDeviceCategory, EnumerateCaptureDevices, nullptr, &cookie);
+    PlatAddDeviceWatch(WatchCaptureDevices, nullptr);
 }

@@ -164,5 +164,9 @@ private:
     std::mutex m_mixerLock;
 };
 
-// The audio capture category's provider: every ALSA capture PCM.
+// The audio capture category's provider: every ALSA capture PCM. While
+// windows are registered for device notices, the list is watched (see
+// plat/user/devnotify.h): a PCM that appears or goes is a notice of
+// KSCATEGORY_CAPTURE named by its ALSA name, whether a card came or the
+// configuration changed.
 void PlatRegisterAudioCaptureDevices();
