@@ -106,17 +106,12 @@ const std::vector<PcmFormat>& CAudioCapturePin::Formats()
 {
     if (!m_formatsKnown) {
         std::vector<PcmFormat> candidates;
-        PcmFormat native;
-        if (platalsa::CPcmStream::NativeFormat(m_pCapture->Device(), true, native))
-            candidates.push_back(native);
         for (unsigned rate : kRates)
             for (unsigned channels : {2u, 1u})
-                for (unsigned bits : {16u, 8u}) {
-                    PcmFormat format{rate, channels, bits};
-                    if (std::find(candidates.begin(), candidates.end(), format) == candidates.end())
-                        candidates.push_back(format);
-                }
-        m_formats = platalsa::CPcmStream::SupportedFormats(m_pCapture->Device(), true, candidates);
+                for (unsigned bits : {16u, 8u})
+                    candidates.push_back(PcmFormat{rate, channels, bits});
+        // The native format first; one opening of the device asks all.
+        m_formats = platalsa::CPcmStream::SupportedFormats(m_pCapture->Device(), true, candidates, true);
         // A device that cannot be asked now is asked again next time.
         m_formatsKnown = !m_formats.empty();
     }
@@ -544,12 +539,24 @@ HRESULT CAudioCaptureFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv
 
 HRESULT CAudioCaptureFilter::Bind(const std::string& device)
 {
+    // The mixer is opened when the lines are first asked for: a filter
+    // made and then loaded with its device opens one mixer, its own.
     m_device = device;
+    m_lines.clear();
+    m_linesBuilt = false;
+    IncrementPinVersion();
+    return S_OK;
+}
+
+HRESULT CAudioCaptureFilter::BuildLines()
+{
+    if (m_linesBuilt)
+        return S_OK;
+    m_linesBuilt = true;
     {
         std::lock_guard<std::mutex> guard(m_mixerLock);
-        m_mixer.Open(device);
+        m_mixer.Open(m_device);
     }
-    m_lines.clear();
     HRESULT hr = S_OK;
     const std::vector<platalsa::MixerLine>& lines = m_mixer.Lines();
     if (lines.empty()) {
@@ -560,20 +567,22 @@ HRESULT CAudioCaptureFilter::Bind(const std::string& device)
             m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, name.c_str(), int(i), int(i) + 1));
         }
     }
-    for (const auto& line : m_lines)
-        if (line == nullptr)
-            return E_OUTOFMEMORY;
-    IncrementPinVersion();
+    // A line that could not be made is left out.
+    m_lines.erase(std::remove(m_lines.begin(), m_lines.end(), nullptr), m_lines.end());
     return hr;
 }
 
 int CAudioCaptureFilter::GetPinCount()
 {
+    CAutoLock lock(&m_lock);
+    BuildLines();
     return 1 + int(m_lines.size());
 }
 
 CBasePin* CAudioCaptureFilter::GetPin(int n)
 {
+    CAutoLock lock(&m_lock);
+    BuildLines();
     if (n == 0)
         return m_output.get();
     if (n > 0 && size_t(n) <= m_lines.size())

@@ -154,10 +154,12 @@ public:
 
 private:
     HRESULT Bind(const std::string& device);
+    HRESULT BuildLines();
 
     CCritSec m_lock;
     std::string m_device;
-    bool m_loaded = false; // Load rebuilds the line pins: once, right after creation
+    bool m_loaded = false; // Load rebinds the line pins: once, right after creation
+    bool m_linesBuilt = false;
     std::unique_ptr<CAudioCapturePin> m_output;
     std::vector<std::unique_ptr<CAudioLinePin>> m_lines;
     platalsa::CCaptureMixer m_mixer;
