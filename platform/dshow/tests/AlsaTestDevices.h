@@ -10,7 +10,8 @@
 //   "zkmic"   capture of the tone on a card with a mixer (ctl "zkmic", the
 //             tests' control plugin, its values in mic.state): lines
 //             "Mic", "Line", "CD"
-//   "zkagc"   the same with an "Auto Gain" switch (agc.state)
+//   "zkagc"   the same with an "Auto Gain" switch (agc.state); both only
+//             where the tests build the control plugin (ZK_MIXER_PLUGIN)
 //   "default" the same as zkcap for capture and zkplay for playback
 #pragma once
 
@@ -45,7 +46,6 @@ public:
             .write(reinterpret_cast<const char*>(mTone.data()), std::streamsize(mTone.size() * 2));
         std::ostringstream config;
         config << "pcm_type.zkvanish { lib \"" << ZK_VANISH_PLUGIN << "\" }\n"
-               << "ctl_type.zkmixer { lib \"" << ZK_MIXER_PLUGIN << "\" }\n"
                << "pcm.zkcap {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
                << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Tone Capture\nreads a tone\" }\n}\n"
                << "pcm.zkplay {\n type file\n slave { pcm { type null } }\n file \"" << mDir
@@ -54,14 +54,18 @@ public:
                << "\n hint { show on description \"ZK Vanishing Capture\" }\n}\n"
                << "pcm.zkxrun {\n type zkvanish\n frames " << lostAfter
                << "\n xrun 11025\n hint { show on description \"ZK Overrunning Capture\" }\n}\n"
+               << "pcm.default {\n type asym\n capture.pcm \"zkcap\"\n playback.pcm \"zkplay\"\n"
+               << " hint { show on description \"Default Test Device\" }\n}\n";
+#ifdef ZK_MIXER_PLUGIN
+        // Only where the tests built the control plugin.
+        config << "ctl_type.zkmixer { lib \"" << ZK_MIXER_PLUGIN << "\" }\n"
                << "pcm.zkmic {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
                << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Mixer Capture\" }\n}\n"
                << "ctl.zkmic {\n type zkmixer\n state \"" << mDir << "/mic.state\"\n}\n"
                << "pcm.zkagc {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
                << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Auto Gain Capture\" }\n}\n"
-               << "ctl.zkagc {\n type zkmixer\n state \"" << mDir << "/agc.state\"\n autogain on\n}\n"
-               << "pcm.default {\n type asym\n capture.pcm \"zkcap\"\n playback.pcm \"zkplay\"\n"
-               << " hint { show on description \"Default Test Device\" }\n}\n";
+               << "ctl.zkagc {\n type zkmixer\n state \"" << mDir << "/agc.state\"\n autogain on\n}\n";
+#endif
         mConfig = config.str();
         Reconfigure("");
         setenv("ALSA_CONFIG_PATH", (mDir + "/asound.conf").c_str(), 1);
