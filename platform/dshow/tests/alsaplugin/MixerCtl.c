@@ -11,9 +11,11 @@
    chips do, and "Mic", "Line" and "CD" give way to:
      "Input Source" (enumerated, one channel: "Front Mic", "Rear Mic",
                      "Line", "CD")
-     "Capture Switch", "Capture Volume" (0-63)
+     "Capture Switch", "Capture Volume" (0-63; "capture off" leaves them
+                                          out)
+   and "lines on" keeps "Mic", "Line" and "CD" beside the selector.
    Config: ctl.name { type zkmixer state "/path" autogain on|off
-                      source on|off } */
+                      source on|off capture on|off lines on|off } */
 #include <alsa/asoundlib.h>
 #include <alsa/control_external.h>
 
@@ -23,7 +25,7 @@
 #include <string.h>
 
 /* Which cards show an element. */
-enum { LINES = 1, SOURCE = 2, AUTOGAIN = 4, ALWAYS = 8 };
+enum { LINES = 1, SOURCE = 2, AUTOGAIN = 4, ALWAYS = 8, CAPTURE = 16 };
 
 typedef struct {
     const char* name;
@@ -45,8 +47,8 @@ static const element_t kElements[] = {
     {"Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 63, ALWAYS},
     {"Auto Gain Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1, AUTOGAIN},
     {"Input Source", SND_CTL_ELEM_TYPE_ENUMERATED, 1, SOURCES - 1, SOURCE},
-    {"Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 2, 1, SOURCE},
-    {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 63, SOURCE},
+    {"Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 2, 1, CAPTURE},
+    {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 63, CAPTURE},
 };
 #define ELEMENTS (sizeof(kElements) / sizeof(kElements[0]))
 #define VALUES (ELEMENTS * 2)
@@ -239,6 +241,8 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zkmixer)
     const char* state = NULL;
     int autogain = 0;
     int source = 0;
+    int capture = -1; /* unset: with the selector */
+    int lines = -1;   /* unset: without it */
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -263,6 +267,16 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zkmixer)
                 return -EINVAL;
             continue;
         }
+        if (strcmp(id, "capture") == 0) {
+            if ((capture = snd_config_get_bool(n)) < 0)
+                return -EINVAL;
+            continue;
+        }
+        if (strcmp(id, "lines") == 0) {
+            if ((lines = snd_config_get_bool(n)) < 0)
+                return -EINVAL;
+            continue;
+        }
         SNDERR("Unknown field %s", id);
         return -EINVAL;
     }
@@ -274,7 +288,12 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zkmixer)
     if (!m)
         return -ENOMEM;
     m->state = strdup(state);
-    int shown = ALWAYS | (source ? SOURCE : LINES) | (autogain ? AUTOGAIN : 0);
+    if (capture < 0)
+        capture = source;
+    if (lines < 0)
+        lines = !source;
+    int shown = ALWAYS | (source ? SOURCE : 0) | (capture ? CAPTURE : 0) | (lines ? LINES : 0) |
+                (autogain ? AUTOGAIN : 0);
     for (unsigned i = 0; i < ELEMENTS; ++i)
         if (kElements[i].shown & shown)
             m->shown[m->count++] = i;
