@@ -438,8 +438,8 @@ bool ControlDefined(const std::string& control)
 }
 
 // A selector of what the card records: an enumerated element alsa-lib
-// counts as capture only ("Input Source", a "... Capture Source"); an
-// enumeration of both directions is a mode ("Channel Mode"), no source.
+// counts as capture only ("Input Source"); an enumeration of both
+// directions is a mode ("Channel Mode"), no source.
 bool IsSourceSelector(snd_mixer_elem_t* elem)
 {
     return snd_mixer_selem_is_enumerated(elem) && snd_mixer_selem_is_enum_capture(elem) &&

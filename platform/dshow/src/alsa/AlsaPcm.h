@@ -160,11 +160,12 @@ public:
     // an "Auto Gain" switch is not a line, it serves every line.
     //
     // Most onboard chips instead pick what they record through an
-    // enumerated capture element (alsa-lib's capture-only enumerations:
-    // "Input Source", "Capture Source" where the driver names it so). Each
-    // item of such a selector is a line of its own, in the selector's
-    // place: "Front Mic", "Rear Mic", "Line", "CD" -> "Front Microphone",
-    // "Rear Microphone", "Line-in", "CD".
+    // enumerated capture element, a selector (an enumeration alsa-lib
+    // counts as capture only: "Input Source"; a "Capture Source" alsa-lib
+    // itself splits into exclusive switches of elements named after its
+    // items, which are element lines). Each item of a selector is a line
+    // of its own, in the selector's place: "Front Mic", "Rear Mic", "Line",
+    // "CD" -> "Front Microphone", "Rear Microphone", "Line-in", "CD".
     // - Enabling an item's line selects the item (one at a time: the others
     //   are off from then on) and turns on the switch of its level element
     //   where that has one, so the line is heard. An item's line is enabled
