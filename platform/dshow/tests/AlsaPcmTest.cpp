@@ -204,8 +204,9 @@ TEST_F(AlsaPcmTest, ASelectorsItemsAreLinesWhateverElseTheCardHas)
         EXPECT_EQ(mixer.SetLevel(line, 0.5), c.level);
         double level = -1;
         EXPECT_EQ(mixer.GetLevel(cd, level), c.level);
-        if (c.level)
+        if (c.level) {
             EXPECT_NEAR(level, 0.5, 0.5 / 63);
+        }
     }
 }
 
