@@ -1,5 +1,6 @@
 #include "zkcapture/RecorderMainDialog.h"
 
+#include "zkbase/ApplicationId.h"
 #include "zkengine/DirectShowSystem.h"
 #include "zkpanels/DirectShowBridge.h"
 #include "zkscheddlg/ScheduleDialog.h"
