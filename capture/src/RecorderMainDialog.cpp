@@ -192,10 +192,11 @@ bool CRecorderMainDialog::LoadSettings()
 {
     const CString path = GetSettingsFile();
     StCrashGuard guard;
-    CRegistryPersistStorage storage(kSettingsSection, path);
-    if (!storage.HasData())
+    // No file: the first run, with the defaults and nothing to say.
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         return false;
-    if (StCrashGuard::CrashedLastTime() || !UPersistStorage::Load(mSettings, storage)) {
+    CRegistryPersistStorage storage(kSettingsSection, path);
+    if (!storage.HasData() || StCrashGuard::CrashedLastTime() || !UPersistStorage::Load(mSettings, storage)) {
         ShowUnreadable(path, true);
         return false;
     }
