@@ -1,6 +1,7 @@
 #include "zkengine/DirectShowGraph.h"
 
 #include "plat/codecs.h"
+#include "plat/dshow/devices.h"
 #include "plat/sources.h"
 #include "zkengine/DirectShowWindow.h"
 #include "zkengine/FilterPin.h"
@@ -364,6 +365,18 @@ void CDirectShowGraph::HandleEvent(WPARAM, LPARAM)
                 ResetPosition();
             }
             return;
+        }
+        if (code == EC_ERRORABORT || code == EC_STREAM_ERROR_STOPPED) {
+            BOOL handled = FALSE;
+            HRESULT error = HRESULT(param1);
+            Broadcast(kGraphAborted, &handled, &error);
+            if (!handled)
+                Stop();
+            return;
+        }
+        if (code == EC_PLAT_CAPTURE_OVERRUN) {
+            LONG overruns = LONG(param1);
+            Broadcast(kCaptureOverrun, &overruns, nullptr);
         }
     }
 }

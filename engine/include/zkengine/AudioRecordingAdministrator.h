@@ -18,6 +18,7 @@ public:
     bool Play() override;
     void InformError() override;
     void SetupOutputFilters() override;
+    bool ListenToMessage(LONG message, const void* first, const void* second) override;
 
     void SetAudioSource(const char* name) { mAudioSource = name ? name : ""; }
     void SetAudioConnector(const char* name) { mAudioConnector = name ? name : ""; }
@@ -28,6 +29,9 @@ public:
     const CString& GetAudioConnector() const { return mAudioConnector; }
     bool GetAutomaticVolume() const { return mAutomaticVolume; }
     unsigned char GetVolume() const { return mVolume; }
+    // Overruns the capture recovered from since Create; the samples around
+    // each are lost.
+    long GetOverrunCount() const { return mOverrunCount; }
 
     // The final message of a failed Create or Play.
     static const char* const kCannotStartText;
@@ -39,4 +43,5 @@ protected:
     CString mAudioConnector;
     bool mAutomaticVolume;
     unsigned char mVolume;
+    long mOverrunCount;
 };

@@ -8,6 +8,12 @@
 // The replace rule: 0 ask ("Apply to All" holds until Reset), 1 overwrite,
 // 2 take the first free numbered name, which is written back into the
 // administrator. When no free name is left, Create fails with a message.
+//
+// A filter that aborts the run (the disk is full, the device is gone) stops
+// the graph: the file keeps what was written, its header completed, the
+// administrator broadcasts 1002 as at a completion and says why it stopped.
+// After a vanished device the run first drains (what the device delivered
+// is still on its way to the file) until it completes, for at most 2 s.
 #pragma once
 
 #include "plat/afx.h"
@@ -21,6 +27,7 @@ public:
     CAudioWriterAdministrator();
     ~CAudioWriterAdministrator() override;
 
+    bool Create() override;
     bool CreateOutputFilters() override;
     bool Play() override;
     bool Stop() override;
@@ -29,6 +36,10 @@ public:
     void Reset() override;
     virtual bool ValidateOutputFile();
     virtual void SetupOutputFilters();
+
+    bool ListenToMessage(LONG message, const void* first, const void* second) override;
+    // The error of the last aborted run; S_OK when none since Create.
+    HRESULT GetAbortError() const { return mAbortError; }
 
     void SetSplitterType(ESplitterType type) { mSplitterType = type; }
     void SetAudioCodecDisplayName(const char* name) { mCompressorDisplayName = name ? name : ""; }
@@ -75,4 +86,17 @@ protected:
     bool mSameDirectory;
     EFileReplace mFileReplace;
     CRepeatPrompter mRepeatPrompter;
+    HRESULT mAbortError;
+
+private:
+    // Stops an aborted run once, says why, and broadcasts 1002 when it was
+    // still running.
+    void FinishAbort();
+    void CancelDrain();
+    void PromptAbort();
+
+    // A vanished device has sent its last samples on: the run is let
+    // drain to its completion, for at most this long.
+    CTimer mDrainTimer;
+    bool mAbortShown;
 };

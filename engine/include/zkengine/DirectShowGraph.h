@@ -6,7 +6,10 @@
 // Broadcasts: 1000 a seeker was connected (the graph as first argument);
 // 1001 the seeker is about to go (the graph); 1002 playback completed (a
 // BOOL* handled flag, 0 on entry: a listener that takes over sets it);
-// 1003 after Play, Pause or Stop.
+// 1003 after Play, Pause or Stop; 1004 a filter aborted the run (a BOOL*
+// handled flag as for 1002, and a HRESULT* with the filter's error; the
+// graph stops unless a listener takes over); 1005 the capture recovered
+// from an overrun (a LONG* with the overruns since the start).
 #pragma once
 
 #include "plat/afx.h"
@@ -25,6 +28,8 @@ public:
         kSeekerDisconnected = 1001,
         kGraphCompleted = 1002,
         kStateChanged = 1003,
+        kGraphAborted = 1004,
+        kCaptureOverrun = 1005,
     };
     // The message the graph posts to its video window for each event.
     enum { kGraphNotify = WM_USER + 0x80 };
