@@ -18,6 +18,8 @@
 #include "zkcapture/RecorderApp.h"
 #include "zkcapture/RecorderMainDialog.h"
 #include "zkengine/DirectShowSettings.h"
+#include "zkengine/DirectShowSystem.h"
+#include "zkengine/DxCompressor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,6 +50,8 @@ inline std::function<void(HWND)> gOtherDialog;
 inline int BoxHook(HWND, LPCSTR text, LPCSTR, UINT type)
 {
     gBoxes.push_back({text ? text : "", type});
+    if (getenv("ZK_TEST_VERBOSE"))
+        fprintf(stderr, "message box: %s\n", text ? text : "");
     return gBoxAnswer;
 }
 
@@ -54,10 +59,12 @@ inline void DialogHook(HWND dialog)
 {
     auto* main = dynamic_cast<CRecorderMainDialog*>(CWnd::FromHandlePermanent(dialog));
     if (main) {
+        const HWND hwnd = main->GetSafeHwnd();
         if (gScript)
             gScript(*main);
-        else
-            main->PostMessage(WM_CLOSE);
+        // Also after a failed assertion: the program always ends.
+        if (::IsWindow(hwnd))
+            ::PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return;
     }
     if (gOtherDialog)
@@ -66,12 +73,26 @@ inline void DialogHook(HWND dialog)
         ::EndDialog(dialog, IDCANCEL);
 }
 
+// Every message waiting, timers too (PlatPumpMessages leaves them).
+inline void PumpAll()
+{
+    MSG msg;
+    for (int i = 0; i < 100000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
 // Runs the message loop for ms milliseconds.
 inline void PumpFor(int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-        PlatPumpMessages();
+        PumpAll();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -80,7 +101,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-        PlatPumpMessages();
+        PumpAll();
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -140,8 +161,48 @@ inline double ProbeDuration(const std::string& path)
     return out.empty() ? -1.0 : atof(out.c_str());
 }
 
+// The multiplexers each platform compressor feeds, with a few formats, as
+// the start-up codec probes record them. Only where the catalogue holds no
+// probe results of its own (a compressor without settings).
+inline void ProvideProbeResults()
+{
+    CDirectShowSystem* system = CDirectShowSystem::sSystem;
+    ASSERT_NE(system, nullptr);
+    struct Row {
+        const char* name;
+        std::vector<ESplitterType> muxes;
+        std::vector<std::vector<unsigned long>> settings; // rate, channels, bits, bitrate
+    };
+    const Row rows[] = {
+        {"PCM", {kSplitterWav, kSplitterAvi}, {{44100, 2, 16, 1411200}, {22050, 2, 16, 705600}}},
+        {"MPEG Layer-3", {kSplitterMpeg1, kSplitterAvi}, {{44100, 2, 0, 128000}, {48000, 2, 0, 128000}}},
+        {"Vorbis Encoder", {kSplitterOgg}, {{44100, 2, 0, 128000}}},
+    };
+    for (const Row& row : rows) {
+        CAudioCompressor* compressor = system->FindAudioCompressor(row.name);
+        if (!compressor || compressor->GetSettingCount() != 0)
+            continue;
+        for (ESplitterType mux : row.muxes)
+            compressor->SetMuxSupport(kMuxSupported, mux);
+        for (const auto& values : row.settings) {
+            auto* setting = new CAudioCompressorSetting;
+            setting->SetSampleRate(values[0]);
+            setting->SetChannelCount(static_cast<unsigned short>(values[1]));
+            setting->SetBitsPerSample(static_cast<unsigned short>(values[2]));
+            setting->SetBitrate(values[3]);
+            compressor->AddSetting(setting);
+        }
+    }
+}
+
 class RecorderFixture : public ::testing::Test {
 protected:
+    static constexpr const char* kPacedDevice = "ZK Paced Tone";
+    // Records from the paced tone.
+    static void UsePacedDevice(CRecorderMainDialog& dialog)
+    {
+        dialog.GetSettings().GetAudioSource().SetDevice(kPacedDevice);
+    }
     void SetUp() override
     {
         setenv("ZK_REGISTRY_ROOT", mFolder.File("registry").c_str(), 1);
@@ -156,6 +217,10 @@ protected:
         gOtherDialog = nullptr;
         mOldBoxHook = PlatSetMessageBoxHook(&BoxHook);
         mOldDialogHook = PlatSetDialogHook(&DialogHook);
+        // A tone that comes in real time, as from a sound card.
+        std::ofstream(mAlsaFolder.File("asound.conf"), std::ios::app)
+            << "pcm.zkpaced {\n type zkvanish\n frames 100000000\n pace 1\n"
+            << " hint { show on description \"" << kPacedDevice << "\" }\n}\n";
     }
     void TearDown() override
     {

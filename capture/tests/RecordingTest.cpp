@@ -40,9 +40,12 @@ protected:
         return std::string(dialog.GetRecordingWindow().GetTimeText());
     }
     // sox's view of the file: its length in seconds and its RMS amplitude.
-    static void SoxStats(const std::string& path, double& seconds, double& rms)
+    // Decoded by ffmpeg for the types sox does not read.
+    static void SoxStats(const std::string& path, double& seconds, double& rms, bool soxReads = true)
     {
-        const std::string out = Run("sox '" + path + "' -n stat 2>&1");
+        const std::string out = recordertest::Run(
+            soxReads ? "sox '" + path + "' -n stat 2>&1"
+                     : "ffmpeg -v error -i '" + path + "' -f wav - 2>/dev/null | sox -t wav - -n stat 2>&1");
         seconds = -1;
         rms = -1;
         size_t at = out.find("Length (seconds):");
@@ -67,14 +70,17 @@ struct FormatCase {
 TEST_F(RecordingTest, EachFileTypeRecordsPausesAndResumes)
 {
     const FormatCase cases[] = {
+        {UOutputFormatSelector::kAudioMp3Text, "mp3", false},
         {UOutputFormatSelector::kAudioWavText, "wav", true},
-        {UOutputFormatSelector::kAudioMp3Text, "mp3", true},
         {UOutputFormatSelector::kAudioOggText, "ogg", true},
         {UOutputFormatSelector::kAudioWmaText, "wma", false},
         {UOutputFormatSelector::kAudioAviText, "avi", false},
     };
     std::vector<std::string> files;
+    std::vector<double> recorded; // seconds between Record and Stop, the pause left out
     RunProgram([&](CRecorderMainDialog& dialog) {
+        ProvideProbeResults();
+        UsePacedDevice(dialog);
         for (const FormatCase& format : cases) {
             SCOPED_TRACE(format.label);
             PickFileType(dialog, format.label);
@@ -82,29 +88,38 @@ TEST_F(RecordingTest, EachFileTypeRecordsPausesAndResumes)
             dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
             files.push_back(path);
 
+            const auto started = std::chrono::steady_clock::now();
             ClickId(dialog, IDC_RECORD);
-            ASSERT_TRUE(PumpUntil([&] { return dialog.GetAdministrator().IsPlaying(); })) << gBoxes.size();
+            ASSERT_TRUE(PumpUntil([&] { return dialog.GetAdministrator().IsPlaying(); }))
+                << "codec " << dialog.GetAdministrator().GetAudioCodecDisplayName() << " source "
+                << dialog.GetAdministrator().GetAudioSource() << " line " << dialog.GetAdministrator().GetAudioConnector()
+                << " type " << dialog.GetAdministrator().GetSplitterType() << " rate "
+                << dialog.GetAdministrator().GetSampleRate();
             EXPECT_EQ(Status(dialog), "Recording...");
             EXPECT_TRUE(dialog.GetRecordFlasher().GetTimer().IsActive());
             EXPECT_TRUE(::IsWindowVisible(dialog.GetVideoArea().GetSafeHwnd()));
-            PumpFor(1200);
-            EXPECT_EQ(Time(dialog), "00:00:01");
+            // The time moves twice a second.
+            EXPECT_TRUE(PumpUntil([&] { return Time(dialog) == "00:00:01"; }, 3000)) << Time(dialog);
 
+            const auto pausedAt = std::chrono::steady_clock::now();
             ClickId(dialog, IDC_PAUSE);
             EXPECT_TRUE(dialog.GetAdministrator().IsPaused());
             EXPECT_EQ(Status(dialog), "Paused");
             EXPECT_TRUE(dialog.GetPauseFlasher().GetTimer().IsActive());
             const std::string paused = Time(dialog);
-            PumpFor(1100);
+            PumpFor(2000);
             EXPECT_EQ(Time(dialog), paused);
 
+            const auto resumedAt = std::chrono::steady_clock::now();
             ClickId(dialog, IDC_RECORD);
             EXPECT_TRUE(dialog.GetAdministrator().IsPlaying());
             EXPECT_EQ(Status(dialog), "Recording...");
-            PumpFor(1000);
-            EXPECT_EQ(Time(dialog), "00:00:02");
+            // It goes on from where it stood.
+            EXPECT_TRUE(PumpUntil([&] { return Time(dialog) == "00:00:02"; }, 3000)) << Time(dialog);
 
             ClickId(dialog, IDC_STOP);
+            const auto stopped = std::chrono::steady_clock::now();
+            recorded.push_back(std::chrono::duration<double>((pausedAt - started) + (stopped - resumedAt)).count());
             EXPECT_TRUE(dialog.GetAdministrator().IsStopped());
             EXPECT_EQ(dialog.GetAdministrator().GetGraph(), nullptr);
             EXPECT_EQ(Status(dialog), "Ready");
@@ -113,17 +128,17 @@ TEST_F(RecordingTest, EachFileTypeRecordsPausesAndResumes)
         }
         dialog.PostMessage(WM_CLOSE);
     });
+    ASSERT_EQ(recorded.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i]);
+        // The file holds what was recorded, without the two-second pause.
         const double duration = ProbeDuration(files[i]);
-        EXPECT_GT(duration, 1.6);
-        EXPECT_LT(duration, 3.5);
-        if (cases[i].soxReads) {
-            double seconds = 0, rms = 0;
-            SoxStats(files[i], seconds, rms);
-            EXPECT_NEAR(seconds, duration, 0.2);
-            EXPECT_GT(rms, 0.05); // the tone, not silence
-        }
+        EXPECT_GT(duration, recorded[i] - 0.8);
+        EXPECT_LT(duration, recorded[i] + 0.5);
+        double seconds = 0, rms = 0;
+        SoxStats(files[i], seconds, rms, cases[i].soxReads);
+        EXPECT_NEAR(seconds, duration, 0.2);
+        EXPECT_GT(rms, 0.1); // the tone, not silence
     }
     for (const BoxCall& box : gBoxes)
         ADD_FAILURE() << box.text;
@@ -150,6 +165,10 @@ TEST_F(RecordingTest, OverwriteRulesForEachRecording)
     };
     gBoxAnswer = IDOK;
     RunProgram([&](CRecorderMainDialog& dialog) {
+        ProvideProbeResults();
+        UsePacedDevice(dialog);
+        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
+        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
         dialog.GetSettings().GetOutputFile().SetFileReplace(kFileReplaceAsk);
         ClickId(dialog, IDC_RECORD);
@@ -170,6 +189,9 @@ TEST_F(RecordingTest, OverwriteRulesForEachRecording)
     });
     EXPECT_EQ(ReadWholeFile(path), "old");
     EXPECT_GT(ProbeDuration(mFolder.File("same 2.wav")), 0.2);
+    // Each declined recording ends in the recorder's own message.
+    ASSERT_EQ(gBoxes.size(), 2u);
+    EXPECT_EQ(gBoxes[0].text.rfind("Cannot start recording.", 0), 0u);
 }
 
 namespace {
@@ -201,6 +223,10 @@ TEST_F(RecordingTest, TheScheduleStartsAndStopsARecording)
     };
     CScheduleClock::SetNowFunction(&ClockNow);
     RunProgram([&](CRecorderMainDialog& dialog) {
+        ProvideProbeResults();
+        UsePacedDevice(dialog);
+        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
+        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         // Arming a start needs a file name.
         ClickId(dialog, IDC_SCHEDULE);
         EXPECT_FALSE(dialog.GetScheduleClock().StartTimerOn());
@@ -245,6 +271,10 @@ TEST_F(RecordingTest, ClosingWhileRecordingCompletesTheFile)
 {
     const std::string path = mFolder.File("closed.wav");
     RunProgram([&](CRecorderMainDialog& dialog) {
+        ProvideProbeResults();
+        UsePacedDevice(dialog);
+        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
+        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
         ClickId(dialog, IDC_RECORD);
         ASSERT_TRUE(PumpUntil([&] { return dialog.GetAdministrator().IsPlaying(); }));
