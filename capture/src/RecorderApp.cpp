@@ -44,6 +44,10 @@ BOOL CRecorderApp::InitInstance()
     if (dialog.GetSafeHwnd())
         dialog.DestroyWindow();
     m_pMainWnd = nullptr;
+    // The program ends without an idle pass of the loop: the temporary
+    // window, DC and GDI objects of the dialog's life go now.
+    AfxLockTempMaps();
+    AfxUnlockTempMaps();
     return FALSE;
 }
 

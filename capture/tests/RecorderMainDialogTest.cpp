@@ -169,3 +169,14 @@ TEST_F(RecorderMainDialogTest, SaveAndOpenSettingsRoundTrip)
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].text.find(mFolder.File("broken.acp")), std::string::npos) << gBoxes[0].text;
 }
+
+// The close box (the system menu's Close) closes as File > Exit does.
+TEST_F(RecorderMainDialogTest, TheCloseBoxSavesAndCloses)
+{
+    RunProgram([&](CRecorderMainDialog& dialog) {
+        dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        PumpFor(100);
+        EXPECT_TRUE(std::filesystem::exists(mFolder.File("Tavolen.ini")));
+        std::filesystem::remove(mFolder.File("Tavolen.ini"));
+    });
+}

@@ -140,7 +140,7 @@ inline void Command(CWnd& dialog, UINT id)
 }
 
 // Runs a command line; its output.
-inline std::string Run(const std::string& command)
+inline std::string RunCommand(const std::string& command)
 {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -157,7 +157,7 @@ inline std::string Run(const std::string& command)
 inline double ProbeDuration(const std::string& path)
 {
     const std::string out =
-        Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "' 2>/dev/null");
+        RunCommand("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "' 2>/dev/null");
     return out.empty() ? -1.0 : atof(out.c_str());
 }
 
@@ -198,6 +198,19 @@ inline void ProvideProbeResults()
 class RecorderFixture : public ::testing::Test {
 protected:
     static constexpr const char* kPacedDevice = "ZK Paced Tone";
+    // A user's pick of the file type.
+    static void PickFileType(CRecorderMainDialog& dialog, const char* label)
+    {
+        CWnd& panel = dialog.GetOutputPanel();
+        auto* combo = static_cast<CComboBox*>(panel.GetDlgItem(11092));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->FindStringExact(-1, label);
+        ASSERT_GE(index, 0) << label;
+        combo->SetCurSel(index);
+        panel.SendMessage(WM_COMMAND, MAKEWPARAM(11092, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+        PlatPumpMessages();
+    }
     // Records from the paced tone.
     static void UsePacedDevice(CRecorderMainDialog& dialog)
     {

@@ -14,23 +14,9 @@ using namespace recordertest;
 
 namespace {
 
-constexpr int kFileTypeCombo = 11092;
 
 class RecordingTest : public RecorderFixture {
 protected:
-    // A user's pick of the file type.
-    static void PickFileType(CRecorderMainDialog& dialog, const char* label)
-    {
-        CWnd& panel = dialog.GetOutputPanel();
-        auto* combo = static_cast<CComboBox*>(panel.GetDlgItem(kFileTypeCombo));
-        ASSERT_NE(combo, nullptr);
-        const int index = combo->FindStringExact(-1, label);
-        ASSERT_GE(index, 0) << label;
-        combo->SetCurSel(index);
-        panel.SendMessage(WM_COMMAND, MAKEWPARAM(kFileTypeCombo, CBN_SELCHANGE),
-                          reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
-        PlatPumpMessages();
-    }
     static std::string Status(CRecorderMainDialog& dialog)
     {
         return std::string(dialog.GetRecordingWindow().GetStatusText());
@@ -43,7 +29,7 @@ protected:
     // Decoded by ffmpeg for the types sox does not read.
     static void SoxStats(const std::string& path, double& seconds, double& rms, bool soxReads = true)
     {
-        const std::string out = recordertest::Run(
+        const std::string out = recordertest::RunCommand(
             soxReads ? "sox '" + path + "' -n stat 2>&1"
                      : "ffmpeg -v error -i '" + path + "' -f wav - 2>/dev/null | sox -t wav - -n stat 2>&1");
         seconds = -1;
@@ -100,6 +86,8 @@ TEST_F(RecordingTest, EachFileTypeRecordsPausesAndResumes)
             EXPECT_TRUE(::IsWindowVisible(dialog.GetVideoArea().GetSafeHwnd()));
             // The time moves twice a second.
             EXPECT_TRUE(PumpUntil([&] { return Time(dialog) == "00:00:01"; }, 3000)) << Time(dialog);
+            PumpFor(300);
+            EXPECT_TRUE(SaveWindowShot(dialog.GetSafeHwnd(), mFolder, (std::string("recording-") + format.extension).c_str()));
 
             const auto pausedAt = std::chrono::steady_clock::now();
             ClickId(dialog, IDC_PAUSE);
