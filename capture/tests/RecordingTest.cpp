@@ -274,3 +274,31 @@ TEST_F(RecordingTest, ClosingWhileRecordingCompletesTheFile)
     EXPECT_GT(seconds, 0.5);
     EXPECT_NE(ReadWholeFile(mFolder.File("Tavolen.ini")).find(path), std::string::npos);
 }
+
+// The volume slider's changes reach the recording at once; automatic
+// volume too.
+TEST_F(RecordingTest, VolumeChangesReachTheRunningRecording)
+{
+    const std::string path = mFolder.File("volume.wav");
+    RunProgram([&](CRecorderMainDialog& dialog) {
+        ProvideProbeResults();
+        UsePacedDevice(dialog);
+        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
+        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
+        dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
+        ClickId(dialog, IDC_RECORD);
+        ASSERT_TRUE(PumpUntil([&] { return dialog.GetAdministrator().IsPlaying(); }));
+        CAudioSource& source = dialog.GetSettings().GetAudioSource();
+        source.SetAutoVolume(false);
+        source.SetVolume(30);
+        EXPECT_FALSE(dialog.GetAdministrator().GetAutomaticVolume());
+        EXPECT_EQ(dialog.GetAdministrator().GetVolume(), 30);
+        source.SetAutoVolume(true);
+        EXPECT_TRUE(dialog.GetAdministrator().GetAutomaticVolume());
+        EXPECT_TRUE(dialog.GetAdministrator().IsPlaying());
+        PumpFor(800);
+        ClickId(dialog, IDC_STOP);
+        dialog.PostMessage(WM_CLOSE);
+    });
+    EXPECT_GT(ProbeDuration(path), 0.3);
+}
