@@ -23,13 +23,19 @@ std::vector<short> Tone(ULONG rate)
     return s;
 }
 
-std::vector<short> Ours(ULONG in, ULONG out, const std::vector<short>& tone)
+// Four seconds of 16-bit stereo, as the filter asks of its allocator.
+size_t OurBufferBytes(ULONG out) { return size_t(out) * 4 * 4; }
+size_t SoxrBufferShorts(ULONG out) { return size_t(out) * 2; }
+
+// Each side's output buffer is made once, as the filter's allocator makes
+// its four seconds once a connection.
+std::vector<short> Ours(ULONG in, ULONG out, const std::vector<short>& tone, std::vector<BYTE>& buffer)
 {
     CAcmResampler acm;
     acm.SetInputFormat(in, 2, 16);
     acm.SetOutputFormat(out, 2, 16);
     std::vector<short> result;
-    std::vector<BYTE> buffer(size_t(out) * 4 * 4);
+    result.reserve(size_t(out) * 2 + 64);
     const size_t block = in / 10;
     for (size_t at = 0; at <= tone.size() / 2; at += block) {
         const bool end = at + block > tone.size() / 2;
@@ -44,13 +50,13 @@ std::vector<short> Ours(ULONG in, ULONG out, const std::vector<short>& tone)
     return result;
 }
 
-std::vector<short> Soxr(ULONG in, ULONG out, const std::vector<short>& tone)
+std::vector<short> Soxr(ULONG in, ULONG out, const std::vector<short>& tone, std::vector<short>& buffer)
 {
     soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
     soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
     soxr_t soxr = soxr_create(in, out, 2, nullptr, &io, &q, nullptr);
     std::vector<short> result;
-    std::vector<short> buffer(size_t(out) * 2);
+    result.reserve(size_t(out) * 2 + 64);
     const size_t block = in / 10;
     for (size_t at = 0; at <= tone.size() / 2; at += block) {
         const bool end = at + block > tone.size() / 2;
@@ -66,7 +72,9 @@ std::vector<short> Soxr(ULONG in, ULONG out, const std::vector<short>& tone)
 zkbench::Check Compare(ULONG in, ULONG out)
 {
     std::vector<short> tone = Tone(in);
-    std::vector<short> a = Ours(in, out, tone), b = Soxr(in, out, tone);
+    std::vector<BYTE> ourBuffer(OurBufferBytes(out));
+    std::vector<short> soxrBuffer(SoxrBufferShorts(out));
+    std::vector<short> a = Ours(in, out, tone, ourBuffer), b = Soxr(in, out, tone, soxrBuffer);
     zkbench::Check c;
     double worst = 0;
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
@@ -83,13 +91,15 @@ void Add(zkbench::Comparison& cmp, const char* name, ULONG in, ULONG out)
     cmp.Add(
         name,
         [=](benchmark::State& st) {
+            std::vector<BYTE> buffer(OurBufferBytes(out));
             for (auto _ : st)
-                benchmark::DoNotOptimize(Ours(in, out, *tone).size());
+                benchmark::DoNotOptimize(Ours(in, out, *tone, buffer).size());
         },
         {{"libsoxr",
           [=](benchmark::State& st) {
+              std::vector<short> buffer(SoxrBufferShorts(out));
               for (auto _ : st)
-                  benchmark::DoNotOptimize(Soxr(in, out, *tone).size());
+                  benchmark::DoNotOptimize(Soxr(in, out, *tone, buffer).size());
           }}},
         Compare(in, out));
 }

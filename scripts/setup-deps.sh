@@ -19,6 +19,7 @@ PACKAGES=(
   locales
   libsoxr-dev libmp3lame-dev lame libvorbis-dev libogg-dev
   libxml2-dev libavformat-dev libavcodec-dev ffmpeg
+  gstreamer1.0-tools gstreamer1.0-alsa gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "zkengine/FilterPin.h"
 #include "zkengine/FilterUtils.h"
 #include "zkengine/SourceWrappers.h"
+#include "zkengine/TeeWrappers.h"
 
 namespace {
 
@@ -326,12 +328,15 @@ bool CFileInputFilters::ReadVideoFrom(CFilterPin* pin)
 
 bool CFileInputFilters::ReadVideoInfo()
 {
+    // A splitter's pin counts when it offers uncompressed video, or when
+    // its stream is handed on undecoded.
+    auto read = [this](CFilterPin* pin) { return pin != nullptr && PassesVideo(pin) && ReadVideoFrom(pin); };
     if (mVideoDecoder != nullptr && ReadVideoFrom(Found(mVideoDecoder->GetOutputPin())))
         return true;
     if (mSecondSplitter != nullptr)
-        return ReadVideoFrom(Found(mSecondSplitter->GetVideoOutputPin()));
+        return read(Found(mSecondSplitter->GetVideoOutputPin()));
     if (mSplitter != nullptr)
-        return ReadVideoFrom(Found(mSplitter->GetVideoOutputPin()));
+        return read(Found(mSplitter->GetVideoOutputPin()));
     return false;
 }
 
@@ -390,4 +395,532 @@ bool CFileReaderInputFilters::GetPosition(double& seconds)
            (mAudioDecoder != nullptr && mAudioDecoder->GetPosition(seconds)) ||
            (mVideoDecoder != nullptr && mVideoDecoder->GetPosition(seconds)) ||
            (mSource != nullptr && mSource->GetPosition(seconds));
+}
+
+bool CFileReaderInputFilters::BuildWithSplitter(const char* name)
+{
+    CFileReaderInputFilters::BuildFilters();
+    if (mSplitter == nullptr) {
+        const SFilterRow* row = UFilterUtils::FindSplitterRow(name);
+        mSplitter = row != nullptr ? new (std::nothrow) CSplitterWrapper(mGraph, *row) : nullptr;
+    }
+    return true;
+}
+
+// AVI.
+
+CAviInputFilters::CAviInputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool CAviInputFilters::BuildFilters()
+{
+    return BuildWithSplitter("AVI Splitter");
+}
+
+void CAviInputFilters::AddSecondSplitter()
+{
+    if (mSecondSplitter != nullptr || mSplitter == nullptr)
+        return;
+    CFilterPin* stream = Found(mSplitter->GetStreamOutputPin());
+    const SFilterRow* row = UFilterUtils::FindSplitterRow("DV Splitter");
+    if (stream == nullptr || row == nullptr)
+        return;
+    CSplitterFilter* splitter = new (std::nothrow) CSplitterWrapper(mGraph, *row);
+    if (splitter != nullptr && splitter->Create() && stream->Connect(splitter->GetInputPin(), nullptr)) {
+        mSecondSplitter = splitter;
+        return;
+    }
+    ReleaseAndDelete(splitter);
+}
+
+CFilterPin* CAviInputFilters::GetSplitterVideoPin()
+{
+    if (CFilterPin* pin = CFileReaderInputFilters::GetSplitterVideoPin())
+        return pin;
+    AddSecondSplitter();
+    return mSecondSplitter != nullptr ? Found(mSecondSplitter->GetVideoOutputPin()) : nullptr;
+}
+
+CFilterPin* CAviInputFilters::GetSplitterAudioPin()
+{
+    if (CFilterPin* pin = CFileReaderInputFilters::GetSplitterAudioPin())
+        return pin;
+    AddSecondSplitter();
+    return mSecondSplitter != nullptr ? Found(mSecondSplitter->GetAudioOutputPin()) : nullptr;
+}
+
+void CAviInputFilters::AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype,
+                                          const GUID& format)
+{
+    AddVideoCandidatesBySubtype(list, major, subtype, format);
+}
+
+void CAviInputFilters::AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype,
+                                          const GUID& format)
+{
+    AddCommonAudioCandidates(list, major, subtype, format);
+}
+
+// MPEG-1 and MPEG-2.
+
+CMpeg1InputFilters::CMpeg1InputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool CMpeg1InputFilters::BuildFilters()
+{
+    return BuildWithSplitter("MPEG-1 Splitter");
+}
+
+void CMpeg1InputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {10, 1020, 2011, 2012});
+}
+
+void CMpeg1InputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {5, 2011, 4, 1020, 1001});
+}
+
+CMpeg2InputFilters::CMpeg2InputFilters(CDirectShowGraph* graph) : CMpeg2InputFilters(graph, "MPEG-2 Splitter") {}
+
+CMpeg2InputFilters::CMpeg2InputFilters(CDirectShowGraph* graph, const char* splitterName)
+    : CFileReaderInputFilters(graph), mSplitterName(splitterName)
+{
+}
+
+bool CMpeg2InputFilters::BuildFilters()
+{
+    return BuildWithSplitter(mSplitterName);
+}
+
+void CMpeg2InputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {2011, 11, 2012, 10, 1020});
+}
+
+void CMpeg2InputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {5, 2011, 4, 3, 1020, 1001});
+}
+
+CMpeg2DemuxInputFilters::CMpeg2DemuxInputFilters(CDirectShowGraph* graph)
+    : CMpeg2InputFilters(graph, "MPEG-2 Demultiplexer")
+{
+}
+
+CPixelaMpeg2InputFilters::CPixelaMpeg2InputFilters(CDirectShowGraph* graph)
+    : CMpeg2InputFilters(graph, "Pixela MPEG-2 Splitter")
+{
+}
+
+CLigosMpeg2InputFilters::CLigosMpeg2InputFilters(CDirectShowGraph* graph)
+    : CMpeg2InputFilters(graph, "Ligos MPEG-2 Splitter")
+{
+}
+
+CElecardMpeg2InputFilters::CElecardMpeg2InputFilters(CDirectShowGraph* graph)
+    : CMpeg2InputFilters(graph, "Elecard MPEG-2 Splitter")
+{
+}
+
+CMainConceptMpeg2InputFilters::CMainConceptMpeg2InputFilters(CDirectShowGraph* graph)
+    : CMpeg2InputFilters(graph, "MainConcept MPEG-2 Splitter")
+{
+}
+
+void CMainConceptMpeg2InputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {2012, 2011, 11, 10, 1020});
+}
+
+void CMainConceptMpeg2InputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {2011, 5, 4, 3, 1020, 1001});
+}
+
+// Windows Media and the maker's own reader: the source delivers the
+// streams.
+
+CWindowsMediaInputFilters::CWindowsMediaInputFilters(CDirectShowGraph* graph)
+    : CFileReaderInputFilters(graph), mReader(nullptr)
+{
+}
+
+bool CWindowsMediaInputFilters::BuildFilters()
+{
+    if (mSource == nullptr) {
+        mReader = new (std::nothrow) CWmAsfReaderWrapper(mGraph, "File");
+        if (mReader != nullptr)
+            mReader->SetPath(mPath);
+        mSource = mReader;
+    }
+    return true;
+}
+
+CFilterPin* CWindowsMediaInputFilters::ReaderVideoPin()
+{
+    return mReader != nullptr ? Found(mReader->GetVideoPin()) : nullptr;
+}
+
+CFilterPin* CWindowsMediaInputFilters::ReaderAudioPin()
+{
+    return mReader != nullptr ? Found(mReader->GetAudioPin()) : nullptr;
+}
+
+bool CWindowsMediaInputFilters::ConnectFilters()
+{
+    bool video = false;
+    if (mVideoOn) {
+        if (CFilterPin* pin = ReaderVideoPin())
+            video = HasUncompressedVideoType(pin) || !mDecodeVideo || ConnectVideoDecoder(pin);
+    }
+    bool audio = false;
+    if (mAudioOn) {
+        if (CFilterPin* pin = ReaderAudioPin())
+            audio = HasPcmAudioType(pin) || !mDecodeAudio || ConnectAudioDecoder(pin);
+    }
+    return video || audio;
+}
+
+CFilterPin* CWindowsMediaInputFilters::GetVideoPin()
+{
+    CFilterPin* pin = CFileReaderInputFilters::GetVideoPin();
+    if (pin != nullptr || mVideoDecoder != nullptr || !mVideoOn || mVideoDecoderChoice == 1)
+        return pin;
+    pin = ReaderVideoPin();
+    return pin != nullptr && PassesVideo(pin) ? pin : nullptr;
+}
+
+CFilterPin* CWindowsMediaInputFilters::GetAudioPin()
+{
+    CFilterPin* pin = CFileReaderInputFilters::GetAudioPin();
+    if (pin != nullptr || mAudioDecoder != nullptr || !mAudioOn || mAudioDecoderChoice == 1)
+        return pin;
+    pin = ReaderAudioPin();
+    return pin != nullptr && PassesAudio(pin) ? pin : nullptr;
+}
+
+bool CWindowsMediaInputFilters::ReadVideoInfo()
+{
+    if (!CFileReaderInputFilters::ReadVideoInfo())
+        ReadVideoFrom(ReaderVideoPin());
+    return mSource != nullptr;
+}
+
+bool CWindowsMediaInputFilters::ReadAudioInfo()
+{
+    // Without a decoder the source's own audio pin tells the format.
+    if (mAudioDecoder == nullptr || !CFileReaderInputFilters::ReadAudioInfo())
+        ReadAudioFrom(ReaderAudioPin());
+    return mSource != nullptr;
+}
+
+void CWindowsMediaInputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {13, 2020, 12, 17, 18, 19, 4});
+}
+
+void CWindowsMediaInputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {6, 7, 4, 16});
+}
+
+CStreamHandlerInputFilters::CStreamHandlerInputFilters(CDirectShowGraph* graph)
+    : CWindowsMediaInputFilters(graph), mIcmHandler(new (std::nothrow) CIcmHandlerWrapper(graph, "ICM Handler")),
+      mAcmHandler(new (std::nothrow) CAcmHandlerWrapper(graph, "ACM Handler"))
+{
+}
+
+CStreamHandlerInputFilters::~CStreamHandlerInputFilters()
+{
+    CStreamHandlerInputFilters::Release();
+    delete mIcmHandler;
+    delete mAcmHandler;
+}
+
+bool CStreamHandlerInputFilters::BuildFilters()
+{
+    if (mSource == nullptr) {
+        mReader = new (std::nothrow) CWmSourceWrapper(mGraph, "File");
+        if (mReader != nullptr)
+            mReader->SetPath(mPath);
+        mSource = mReader;
+    }
+    return true;
+}
+
+bool CStreamHandlerInputFilters::CreateFilters()
+{
+    if (!CWindowsMediaInputFilters::CreateFilters())
+        return false;
+    if (mIcmHandler != nullptr && mAcmHandler != nullptr && mIcmHandler->Create() && mAcmHandler->Create())
+        return true;
+    Release();
+    return false;
+}
+
+void CStreamHandlerInputFilters::Release()
+{
+    if (mIcmHandler != nullptr)
+        mIcmHandler->Release();
+    if (mAcmHandler != nullptr)
+        mAcmHandler->Release();
+    CWindowsMediaInputFilters::Release();
+}
+
+bool CStreamHandlerInputFilters::ConnectFilters()
+{
+    if (mSource == nullptr || mIcmHandler == nullptr || mAcmHandler == nullptr)
+        return false;
+    CFilterPin* first = ReaderVideoPin();
+    CFilterPin* second = ReaderAudioPin();
+    CFilterPin* taken = nullptr;
+    bool video = false;
+    if (mVideoOn && first != nullptr) {
+        if (first->Connect(mIcmHandler->GetInputPin(), nullptr))
+            taken = first;
+        else if (second != nullptr && second->Connect(mIcmHandler->GetInputPin(), nullptr))
+            taken = second;
+        if (taken != nullptr) {
+            CFilterPin* out = mIcmHandler->GetOutputPin();
+            video = HasUncompressedVideoType(out) || ConnectVideoDecoder(out);
+        }
+    }
+    bool audio = false;
+    if (mAudioOn) {
+        bool connected = false;
+        if (taken != first && first != nullptr)
+            connected = first->Connect(mAcmHandler->GetInputPin(), nullptr);
+        if (!connected && taken != second && second != nullptr)
+            connected = second->Connect(mAcmHandler->GetInputPin(), nullptr);
+        if (connected) {
+            CFilterPin* out = mAcmHandler->GetOutputPin();
+            audio = HasPcmAudioType(out) || ConnectAudioDecoder(out);
+        }
+    }
+    return video || audio;
+}
+
+void CStreamHandlerInputFilters::DisconnectFilters()
+{
+    CWindowsMediaInputFilters::DisconnectFilters();
+    if (mIcmHandler != nullptr)
+        mIcmHandler->GetInputPin()->Disconnect();
+    if (mAcmHandler != nullptr)
+        mAcmHandler->GetInputPin()->Disconnect();
+}
+
+CFilterPin* CStreamHandlerInputFilters::GetVideoPin()
+{
+    if (!mVideoOn || mVideoDecoderChoice == 1)
+        return nullptr;
+    if (mVideoDecoder != nullptr)
+        return Found(mVideoDecoder->GetOutputPin());
+    if (mIcmHandler != nullptr && mIcmHandler->GetInputPin()->GetConnectedPin() != nullptr)
+        return Found(mIcmHandler->GetOutputPin());
+    return nullptr;
+}
+
+CFilterPin* CStreamHandlerInputFilters::GetAudioPin()
+{
+    if (!mAudioOn || mAudioDecoderChoice == 1)
+        return nullptr;
+    if (mAudioDecoder != nullptr)
+        return Found(mAudioDecoder->GetOutputPin());
+    if (mAcmHandler != nullptr && mAcmHandler->GetInputPin()->GetConnectedPin() != nullptr)
+        return Found(mAcmHandler->GetOutputPin());
+    return nullptr;
+}
+
+bool CStreamHandlerInputFilters::ReadVideoInfo()
+{
+    // The handler's output tells the stream it took.
+    if (mVideoDecoder == nullptr && mIcmHandler != nullptr &&
+        mIcmHandler->GetInputPin()->GetConnectedPin() != nullptr && ReadVideoFrom(Found(mIcmHandler->GetOutputPin())))
+        return true;
+    return CWindowsMediaInputFilters::ReadVideoInfo();
+}
+
+bool CStreamHandlerInputFilters::ReadAudioInfo()
+{
+    if (mAudioDecoder == nullptr && mAcmHandler != nullptr &&
+        mAcmHandler->GetInputPin()->GetConnectedPin() != nullptr && ReadAudioFrom(Found(mAcmHandler->GetOutputPin())))
+        return true;
+    return CWindowsMediaInputFilters::ReadAudioInfo();
+}
+
+CQuickTimeInputFilters::CQuickTimeInputFilters(CDirectShowGraph* graph) : CWindowsMediaInputFilters(graph) {}
+
+bool CQuickTimeInputFilters::BuildFilters()
+{
+    ReleaseAndDelete(mReader);
+    mSource = nullptr;
+    mReader = new (std::nothrow) CMediaFileReaderWrapper(mGraph, "File");
+    if (mReader != nullptr)
+        mReader->SetPath(mPath);
+    mSource = mReader;
+    return true;
+}
+
+bool CQuickTimeInputFilters::ReadVideoInfo()
+{
+    ReadVideoFrom(ReaderVideoPin());
+    return mSource != nullptr;
+}
+
+bool CQuickTimeInputFilters::ReadAudioInfo()
+{
+    ReadAudioFrom(ReaderAudioPin());
+    return mSource != nullptr;
+}
+
+void CQuickTimeInputFilters::AddVideoCandidates(CPointerList&, const GUID&, const GUID&, const GUID&) {}
+
+void CQuickTimeInputFilters::AddAudioCandidates(CPointerList&, const GUID&, const GUID&, const GUID&) {}
+
+// The other containers.
+
+CRealMediaInputFilters::CRealMediaInputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool CRealMediaInputFilters::BuildFilters()
+{
+    return BuildWithSplitter("RealMedia Splitter");
+}
+
+void CRealMediaInputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddCandidate(list, 1040);
+}
+
+void CRealMediaInputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {1040, 1001});
+}
+
+CWavInputFilters::CWavInputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool CWavInputFilters::BuildFilters()
+{
+    return BuildWithSplitter("WAV Parser");
+}
+
+void CWavInputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {8, 4, 5, 6, 7, 1020, 1001});
+}
+
+CMp4InputFilters::CMp4InputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool CMp4InputFilters::BuildFilters()
+{
+    return BuildWithSplitter("3ivx Splitter");
+}
+
+void CMp4InputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {1030, 1021, 1022, 1023, 12});
+}
+
+void CMp4InputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {1030, 4});
+}
+
+COggInputFilters::COggInputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool COggInputFilters::BuildFilters()
+{
+    return BuildWithSplitter("OGG Splitter");
+}
+
+void COggInputFilters::AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype,
+                                          const GUID& format)
+{
+    AddVideoCandidatesBySubtype(list, major, subtype, format);
+}
+
+void COggInputFilters::AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype,
+                                          const GUID& format)
+{
+    AddAll(list, {1002, 1000});
+    AddCommonAudioCandidates(list, major, subtype, format);
+}
+
+CAc3InputFilters::CAc3InputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool CAc3InputFilters::BuildFilters()
+{
+    return BuildWithSplitter("AC-3 Parser");
+}
+
+void CAc3InputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddAll(list, {1020, 1001});
+}
+
+CAudibleInputFilters::CAudibleInputFilters(CDirectShowGraph* graph) : CFileReaderInputFilters(graph) {}
+
+bool CAudibleInputFilters::BuildFilters()
+{
+    return BuildWithSplitter("Audible Decoder");
+}
+
+CMatroskaInputFilters::CMatroskaInputFilters(CDirectShowGraph* graph) : COggInputFilters(graph) {}
+
+bool CMatroskaInputFilters::BuildFilters()
+{
+    return BuildWithSplitter("Matroska Splitter");
+}
+
+// Making and trying chains.
+
+CFileInputFilters* UFiltersUtils::CreateFileInputFilters(CDirectShowGraph* graph, ESplitterType type)
+{
+    switch (type) {
+    case 1: return new (std::nothrow) CAviInputFilters(graph);
+    case 2: return new (std::nothrow) CMpeg1InputFilters(graph);
+    case 3: return new (std::nothrow) CMpeg2InputFilters(graph);
+    case 4: return new (std::nothrow) CWindowsMediaInputFilters(graph);
+    case 5: return new (std::nothrow) CWavInputFilters(graph);
+    case 6: return new (std::nothrow) CQuickTimeInputFilters(graph);
+    case 7: return new (std::nothrow) CRealMediaInputFilters(graph);
+    case 12: return new (std::nothrow) CStreamHandlerInputFilters(graph);
+    case 14: return new (std::nothrow) CMpeg2DemuxInputFilters(graph);
+    case 17: return new (std::nothrow) CMp4InputFilters(graph);
+    case 1000: return new (std::nothrow) COggInputFilters(graph);
+    case 1001: return new (std::nothrow) CAc3InputFilters(graph);
+    case 1003: return new (std::nothrow) CPixelaMpeg2InputFilters(graph);
+    case 1004: return new (std::nothrow) CLigosMpeg2InputFilters(graph);
+    case 1005: return new (std::nothrow) CElecardMpeg2InputFilters(graph);
+    case 1006: return new (std::nothrow) CMainConceptMpeg2InputFilters(graph);
+    case 2004: return new (std::nothrow) CAudibleInputFilters(graph);
+    case 2010: return new (std::nothrow) CMatroskaInputFilters(graph);
+    default: return nullptr;
+    }
+}
+
+bool UFiltersUtils::TestRun(CFileInputFilters* chain, const char* path, EVideoType video, EAudioType audio)
+{
+    if (chain == nullptr)
+        return false;
+    chain->SetVideoOn(video != 1);
+    chain->SetAudioOn(audio != 1);
+    chain->SetVideoDecoderChoice(video);
+    chain->SetAudioDecoderChoice(audio);
+    if (CFileReaderInputFilters* reader = dynamic_cast<CFileReaderInputFilters*>(chain))
+        reader->SetPath(path);
+    if (chain->Create())
+        return true;
+    chain->Release();
+    return false;
+}
+
+CFileInputFilters* UFiltersUtils::TestFileInputFilters(CDirectShowGraph* graph, const char* path, ESplitterType type,
+                                                       EVideoType video, EAudioType audio)
+{
+    CFileInputFilters* chain = CreateFileInputFilters(graph, type);
+    if (chain == nullptr)
+        return nullptr;
+    if (TestRun(chain, path, video, audio))
+        return chain;
+    delete chain;
+    return nullptr;
 }

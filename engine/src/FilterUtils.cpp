@@ -4,6 +4,8 @@
 #include "zkengine/WriterWrappers.h"
 #include "zkengine/CompressorWrappers.h"
 #include "zkengine/DecoderWrappers.h"
+#include "zkengine/DirectShowSystem.h"
+#include "zkengine/DxCompressor.h"
 
 #include <cstring>
 #include <new>
@@ -364,4 +366,64 @@ CVideoCompressorFilter* UFilterUtils::CreateVideoEncoder(CDirectShowGraph* graph
     if (encoder != nullptr)
         encoder->SetFriendlyName(friendlyName);
     return encoder;
+}
+
+namespace {
+
+// Makes the encoder, creates it and runs `use` on it; false when it could
+// not be created. The encoder is always released and deleted.
+template <class F>
+bool WithVideoEncoder(const char* friendlyName, F use, CHandle* state = nullptr)
+{
+    CVideoCompressorFilter* encoder = UFilterUtils::CreateVideoEncoder(nullptr, friendlyName, 0);
+    if (encoder == nullptr)
+        return false;
+    if (state != nullptr)
+        encoder->GetState() = *state;
+    const bool created = encoder->Create();
+    if (created) {
+        use(*encoder);
+        encoder->Release();
+    }
+    delete encoder;
+    return created;
+}
+
+} // namespace
+
+bool UFilterUtils::HasAboutDialog(const char* friendlyName)
+{
+    bool has = false;
+    WithVideoEncoder(friendlyName, [&](CVideoCompressorFilter& encoder) { has = encoder.HasAboutDialog(); });
+    return has;
+}
+
+bool UFilterUtils::HasSettingDialog(const char* friendlyName)
+{
+    bool has = false;
+    WithVideoEncoder(friendlyName, [&](CVideoCompressorFilter& encoder) { has = encoder.HasConfigDialog(); });
+    return has;
+}
+
+void UFilterUtils::PromptVideoAbout(const char* friendlyName)
+{
+    WithVideoEncoder(friendlyName, [](CVideoCompressorFilter& encoder) { encoder.ShowAboutDialog(nullptr); });
+}
+
+void UFilterUtils::PromptVideoSetting(const char* friendlyName, CHandle& state)
+{
+    WithVideoEncoder(
+        friendlyName,
+        [&](CVideoCompressorFilter& encoder) {
+            encoder.ShowConfigDialog(nullptr);
+            state = encoder.GetState();
+        },
+        &state);
+}
+
+unsigned short UFilterUtils::GetVideoEncoderBlockSize(const char* friendlyName)
+{
+    CDirectShowSystem* system = CDirectShowSystem::sSystem;
+    CVideoCompressor* compressor = system != nullptr ? system->FindVideoCompressor(friendlyName) : nullptr;
+    return compressor != nullptr ? compressor->GetBlockSize() : 1;
 }

@@ -27,14 +27,140 @@ CTimeCleanerWrapper::CTimeCleanerWrapper(CDirectShowGraph* graph, const char* na
 {
 }
 
+namespace {
+
+template <class T> void ReleaseInterface(T*& p)
+{
+    if (p != nullptr) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
+template <class T> bool Query(IUnknown* object, REFIID iid, T*& p)
+{
+    if (object == nullptr || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) || p == nullptr) {
+        p = nullptr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 CTimeShifterWrapper::CTimeShifterWrapper(CDirectShowGraph* graph, const char* name)
     : COwnTransformWrapper(graph, name, CLSID_ZelkoraTimeShifter, "Input", "Output", GUID_NULL, true)
 {
 }
 
+CPulseRegulatorWrapper::CPulseRegulatorWrapper(CDirectShowGraph* graph, const char* name)
+    : COwnTransformWrapper(graph, name, CLSID_ZelkoraPulseRegulator, "Video In", "Video Out", MEDIATYPE_Video, true),
+      mControl(nullptr),
+      mFrameRate(0.0),
+      mFixedFrameRate(true)
+{
+}
+
+CPulseRegulatorWrapper::~CPulseRegulatorWrapper()
+{
+    CPulseRegulatorWrapper::Release();
+}
+
+bool CPulseRegulatorWrapper::Create()
+{
+    if (mFilter != nullptr && mControl != nullptr)
+        return true;
+    if (!CDirectShowFilter::Create())
+        return false;
+    // A filter without the control stays in the graph until Release.
+    if (mControl == nullptr && !Query(mFilter, IID_IPulseRegulatorControl, mControl))
+        return false;
+    mControl->SetFrameRate(mFrameRate);
+    mControl->SetFixedFrameRate(mFixedFrameRate ? 1 : 0);
+    return true;
+}
+
+void CPulseRegulatorWrapper::Release()
+{
+    ReleaseInterface(mControl);
+    COwnTransformWrapper::Release();
+}
+
 CAudioIndicatorWrapper::CAudioIndicatorWrapper(CDirectShowGraph* graph, const char* name)
     : COwnTransformWrapper(graph, name, CLSID_ZelkoraAudioIndicator, "Audio In", "Video Out", MEDIATYPE_Video, true)
 {
+}
+
+CColorConverterWrapper::CColorConverterWrapper(CDirectShowGraph* graph, const char* name)
+    : COwnTransformWrapper(graph, name, CLSID_ZelkoraColorConverter, "Video In", "Video Out", MEDIATYPE_Video, true),
+      mConverter(nullptr),
+      mUseInputSize(true),
+      mWidth(0),
+      mHeight(0),
+      mInputAspectRatio(4.0 / 3.0),
+      mOutputAspectRatio(4.0 / 3.0),
+      mScaling(0)
+{
+}
+
+CColorConverterWrapper::~CColorConverterWrapper()
+{
+    CColorConverterWrapper::Release();
+}
+
+bool CColorConverterWrapper::Create()
+{
+    if (mFilter != nullptr && mConverter != nullptr)
+        return true;
+    if (!CDirectShowFilter::Create())
+        return false;
+    if (mConverter == nullptr && !Query(mFilter, IID_IColorConverter, mConverter))
+        return false;
+    mConverter->SetUseInputSize(mUseInputSize);
+    if (!mUseInputSize) {
+        mConverter->SetWidth(mWidth);
+        mConverter->SetHeight(mHeight);
+    }
+    if (mInputAspectRatio == 0.0) {
+        mConverter->SetAutoInputAspectRatio(true);
+    } else {
+        mConverter->SetAutoInputAspectRatio(false);
+        mConverter->SetInputAspectRatio(mInputAspectRatio);
+    }
+    if (mOutputAspectRatio == 0.0) {
+        mConverter->SetAutoOutputAspectRatio(true);
+    } else {
+        mConverter->SetAutoOutputAspectRatio(false);
+        mConverter->SetOutputAspectRatio(mOutputAspectRatio);
+    }
+    mConverter->SetScaling(mScaling);
+    return true;
+}
+
+void CColorConverterWrapper::ApplySize()
+{
+    if (mConverter == nullptr)
+        return;
+    if (mWidth != 0 && mHeight != 0) {
+        mConverter->SetUseInputSize(false);
+        mConverter->SetAutoInputAspectRatio(false);
+        mConverter->SetAutoOutputAspectRatio(false);
+        mConverter->SetWidth(mWidth);
+        mConverter->SetHeight(mHeight);
+        mConverter->SetInputAspectRatio(mInputAspectRatio);
+        mConverter->SetOutputAspectRatio(mOutputAspectRatio);
+        mConverter->SetScaling(mScaling);
+    } else {
+        mConverter->SetUseInputSize(true);
+        mConverter->SetAutoInputAspectRatio(true);
+        mConverter->SetAutoOutputAspectRatio(true);
+    }
+}
+
+void CColorConverterWrapper::Release()
+{
+    ReleaseInterface(mConverter);
+    COwnTransformWrapper::Release();
 }
 
 CAudioResamplerWrapper::CAudioResamplerWrapper(CDirectShowGraph* graph, const char* name)
@@ -115,4 +241,42 @@ CUntimedRendererWrapper::CUntimedRendererWrapper(CDirectShowGraph* graph, const 
 CAudioTestWrapper::CAudioTestWrapper(CDirectShowGraph* graph, const char* name) : CSourceFilterWrapper(graph, name)
 {
     SetCreation(CLSID_ZelkoraAudioTestFilter, false, false, GUID_NULL);
+}
+
+CVideoTestWrapper::CVideoTestWrapper(CDirectShowGraph* graph, const char* name)
+    : CSourceFilterWrapper(graph, name), mSizes(nullptr)
+{
+    SetCreation(CLSID_ZelkoraVideoTestFilter, false, false, GUID_NULL);
+}
+
+CVideoTestWrapper::~CVideoTestWrapper()
+{
+    CVideoTestWrapper::Release();
+}
+
+bool CVideoTestWrapper::Create()
+{
+    if (mFilter != nullptr)
+        return true;
+    if (!CDirectShowFilter::Create()) {
+        Release();
+        return false;
+    }
+    if (Query(mFilter, IID_IVideoTestSizes, mSizes))
+        mSizes->SetStandardSizes(0);
+    return true;
+}
+
+void CVideoTestWrapper::Release()
+{
+    ReleaseInterface(mSizes);
+    CSourceFilterWrapper::Release();
+}
+
+bool CVideoTestWrapper::SetStandardSizes(int kind)
+{
+    if (mSizes == nullptr)
+        return false;
+    mSizes->SetStandardSizes(kind);
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include "zkengine/DirectShowSystem.h"
 #include "zkengine/FilterIds.h"
+#include "zkengine/OutsideFilters.h"
 #include "zkengine/WmProfile.h"
 #include "zkwinui/ErrorDialog.h"
 #include "zkwinui/ShellUtils.h"
@@ -229,6 +230,18 @@ bool CWmVideoWriterWrapper::ConfigureProfileByName(const char* name, bool /*with
     bool configured = ConfigureWith(copy->GetProfile());
     delete copy;
     return configured;
+}
+
+CFlashWriterWrapper::CFlashWriterWrapper(CDirectShowGraph* graph, const char* name)
+    : CFileWriterWrapper(graph, name)
+{
+    SetCreation(CLSID_ZelkoraFlashWriter, true, false, GUID_NULL);
+}
+
+CFlashFileWriterWrapper::CFlashFileWriterWrapper(CDirectShowGraph* graph, const char* name)
+    : CFileWriterWrapper(graph, name)
+{
+    SetCreation(CLSID_ZelkoraFlashWriter, true, false, GUID_NULL);
 }
 
 CDSoundRendererWrapper::CDSoundRendererWrapper(CDirectShowGraph* graph, const char* name)

@@ -4,6 +4,7 @@
 
 #include "zkengine/CompressorWrappers.h"
 #include "zkengine/DirectShowGraph.h"
+#include "zkengine/DirectShowSystem.h"
 #include "zkengine/FilterUtils.h"
 
 using namespace enginetest;
@@ -81,4 +82,30 @@ TEST_F(CompressorWrappersTest, VideoEncoderByNameWithoutTheCodec)
     EXPECT_FALSE(encoder->ShowConfigDialog(nullptr));
     EXPECT_EQ(encoder->GetState().GetSize(), 3u);
     delete encoder;
+}
+
+TEST_F(CompressorWrappersTest, VideoEncoderDialogsByNameWithoutTheCodec)
+{
+    EXPECT_FALSE(UFilterUtils::HasAboutDialog("No Such Video Codec"));
+    EXPECT_FALSE(UFilterUtils::HasSettingDialog("No Such Video Codec"));
+    UFilterUtils::PromptVideoAbout("No Such Video Codec");
+    CHandle state;
+    const UCHAR bytes[3] = {1, 2, 3};
+    state.Append(bytes, 3);
+    UFilterUtils::PromptVideoSetting("No Such Video Codec", state);
+    ASSERT_EQ(state.GetSize(), 3u);
+    EXPECT_EQ(state.GetBuffer()[2], 3);
+}
+
+TEST_F(CompressorWrappersTest, VideoEncoderBlockSizeFromTheCatalogue)
+{
+    EXPECT_EQ(UFilterUtils::GetVideoEncoderBlockSize("Blocky"), 1); // no catalogue
+    CDirectShowSystem::sNeedsVideo = false;
+    {
+        CDirectShowSystem system;
+        system.CreateVideoCompressor("Blocky", 16);
+        EXPECT_EQ(UFilterUtils::GetVideoEncoderBlockSize("Blocky"), 16);
+        EXPECT_EQ(UFilterUtils::GetVideoEncoderBlockSize("Unlisted"), 1);
+    }
+    CDirectShowSystem::sNeedsVideo = true;
 }

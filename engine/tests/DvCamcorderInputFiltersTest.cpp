@@ -1,6 +1,13 @@
 // The DV camcorder chains on the real graph: with no camcorder on the bus
 // both fail cleanly, leave nothing in the graph and send no tape command.
+// A DV file read in the camcorder's place shows the recording chain's own
+// connections through the real DV splitter, tee and indicator.
+#include "RegistrationTool.h"
 #include "EngineTestSupport.h"
+
+#include "../../platform/sources/tests/MediaFiles.h"
+#include "zkengine/FilterUtils.h"
+#include "zkengine/SourceWrappers.h"
 
 #include "zkengine/CaptureFilter.h"
 #include "zkengine/DirectShowGraph.h"
@@ -34,6 +41,11 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        // The tee and the Audio Indicator come from the registered modules.
+        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
+        ASSERT_EQ(zktest::RegisterModule("libzkvideofx.so"), 0u);
         ASSERT_TRUE(mGraph.Create());
     }
     void TearDown() override
@@ -44,6 +56,18 @@ protected:
         EngineTest::TearDown();
     }
     CDirectShowGraph mGraph;
+};
+
+// The recording chain with a DV file where the camcorder would be.
+class DvFileRecording : public CDvCamcorderRecordingFilters {
+public:
+    DvFileRecording(CDirectShowGraph* graph, const std::string& path) : CDvCamcorderRecordingFilters(graph)
+    {
+        CFileSourceWrapper* file = new CFileSourceWrapper(graph, "DV Camcorder");
+        file->SetPath(path.c_str());
+        mSource = file;
+        mSplitter = new CSplitterWrapper(graph, *UFilterUtils::FindSplitterRow("Live DV Splitter"));
+    }
 };
 
 bool AnyTapeCommand(CDvCamcorderInputFilters& chain)
@@ -110,4 +134,42 @@ TEST_F(DvCamcorderTest, OnlyTheDvDecoderIsOffered)
     CPointerList none;
     chain.AddVideoCandidates(none, MEDIATYPE_Video, GUID_NULL, GUID_NULL);
     EXPECT_EQ(none.GetItemCount(), 0);
+}
+
+TEST_F(DvCamcorderTest, RecordingChainSendsTheAudioThroughTheTee)
+{
+    TempFolder files{"zkengine-dv"};
+    const std::string picture = "-f lavfi -i testsrc=size=720x576:rate=25:duration=1 ";
+    std::string both = mediafiles::Make(files, "both.dv",
+                                        picture + "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 "
+                                                  "-ac 2 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -f dv");
+    std::string silent = mediafiles::Make(files, "silent.dv", picture + "-c:v dvvideo -pix_fmt yuv420p -f dv");
+    ASSERT_FALSE(both.empty());
+    ASSERT_FALSE(silent.empty());
+
+    DvFileRecording recording(&mGraph, both);
+    ASSERT_TRUE(recording.Create());
+    // Camcorder, splitter, DV decoder, tee and indicator.
+    EXPECT_EQ(FiltersInGraph(mGraph), 5);
+    EXPECT_EQ(recording.GetVideoDecoderChoice(), 5);
+    EXPECT_EQ(recording.GetAudioDecoder(), nullptr);
+    EXPECT_EQ(recording.GetSampleRate(), 48000u);
+    EXPECT_EQ(recording.GetChannelCount(), 2);
+    EXPECT_EQ(recording.GetAudioPin(), recording.GetTee()->GetCapturePin());
+    ASSERT_NE(recording.GetAudioPin()->GetPin(), nullptr);
+    EXPECT_EQ(recording.GetVideoPin(), recording.GetIndicator()->GetOutputPin());
+    EXPECT_EQ(recording.GetSplitter()->GetAudioOutputPin()->GetConnectedPin(), recording.GetTee()->GetInputPin());
+    // A file has no tape.
+    EXPECT_FALSE(recording.TapePlay());
+    recording.DisconnectFilters();
+    EXPECT_EQ(recording.GetVideoPin(), nullptr);
+    EXPECT_EQ(recording.GetTee()->GetInputPin()->GetConnectedPin(), nullptr);
+    recording.Release();
+    EXPECT_EQ(FiltersInGraph(mGraph), 0);
+
+    // Audio that cannot reach the tee fails the chain.
+    DvFileRecording mute(&mGraph, silent);
+    EXPECT_FALSE(mute.Create());
+    mute.Release();
+    EXPECT_EQ(FiltersInGraph(mGraph), 0);
 }

@@ -4,6 +4,8 @@
 #include "RecordingTestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +52,41 @@ public:
     }
     int count = 0;
 };
+
+// The renderer's current picture (a DIB: header, then the bits).
+std::string CurrentImage(CSinkFilterWrapper* renderer)
+{
+    IBasicVideo* video = nullptr;
+    if (renderer == nullptr || renderer->GetFilter() == nullptr ||
+        FAILED(renderer->GetFilter()->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&video))))
+        return {};
+    LONG size = 0;
+    std::string image;
+    if (SUCCEEDED(video->GetCurrentImage(&size, nullptr)) && size > 0) {
+        image.resize(size_t(size));
+        if (FAILED(video->GetCurrentImage(&size, reinterpret_cast<LONG*>(image.data()))))
+            image.clear();
+    }
+    video->Release();
+    return image;
+}
+
+// How many pixels of the picture are not black (the bar); 24 and 32 bits.
+long LitPixels(const std::string& image)
+{
+    if (image.size() <= sizeof(BITMAPINFOHEADER))
+        return -1;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
+    const size_t bytes = header->biBitCount / 8;
+    if (bytes < 3)
+        return -1;
+    const auto* bits = reinterpret_cast<const unsigned char*>(image.data() + sizeof(BITMAPINFOHEADER));
+    const size_t count = (image.size() - sizeof(BITMAPINFOHEADER)) / bytes;
+    long lit = 0;
+    for (size_t i = 0; i < count; ++i)
+        lit += (bits[i * bytes] | bits[i * bytes + 1] | bits[i * bytes + 2]) != 0;
+    return lit;
+}
 
 using RecordingAdministratorTest = RecordingTest;
 
@@ -174,6 +211,43 @@ TEST_F(RecordingAdministratorTest, TheLevelPictureReachesTheRendererAndTheDevice
     }
 }
 
+// The level picture shows the signal's level: dark for silence, a bar that
+// grows with the tone's amplitude. The file device delivers faster than
+// real time, so the graph runs without a clock and the renderer shows each
+// picture as it comes.
+TEST_F(RecordingAdministratorTest, TheLevelPictureFollowsTheSignalsLevel)
+{
+    std::vector<long> lit;
+    for (double amplitude : {0.0, 6000.0, 24000.0}) {
+        SCOPED_TRACE(amplitude);
+        std::vector<int16_t> signal(size_t(44100 * 4) * 2, 0);
+        for (size_t i = 0; i < signal.size() / 2; ++i)
+            signal[2 * i] = signal[2 * i + 1] =
+                static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0)));
+        std::ofstream(mAlsaFolder.File("tone.raw"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(signal.data()), std::streamsize(signal.size() * 2));
+        Configure(kSplitterWav, "PCM", mOut.File("level.wav"));
+        mAdmin.SetFileReplace(kFileReplaceOverwrite);
+        mAdmin.SetAudioConnector("Capture");
+        ASSERT_TRUE(mAdmin.Create());
+        mAdmin.GetGraph()->TurnOffReferenceClock();
+        auto* output = dynamic_cast<CAudioOutputFilters*>(mAdmin.GetOutputFilters());
+        ASSERT_NE(output, nullptr);
+        ASSERT_TRUE(mAdmin.Play());
+        std::string image;
+        PumpUntil([&] { return !(image = CurrentImage(output->GetPreviewRenderer())).empty(); });
+        mAdmin.Stop();
+        mAdmin.Release();
+        lit.push_back(LitPixels(image));
+    }
+    // The bar is 4 pixels wide and one row high at silence; it grows by a
+    // row per 128 of mean level (2/pi of the amplitude).
+    ASSERT_EQ(lit.size(), 3u);
+    EXPECT_EQ(lit[0], 4);
+    EXPECT_NEAR(lit[1], 4 + 4 * 6000 * 2 / M_PI / 128, 12);
+    EXPECT_NEAR(lit[2], 4 + 4 * 24000 * 2 / M_PI / 128, 12);
+}
+
 TEST_F(RecordingAdministratorTest, PauseAndResumeGiveOneContinuousFile)
 {
     const std::string path = mOut.File("paused.wav");
@@ -295,9 +369,10 @@ TEST_F(RecordingAdministratorTest, AGraphThatFailsToBuildReturnsToTheEmptyState)
         EXPECT_EQ(mAdmin.GetOutputFilters(), nullptr);
         EXPECT_FALSE(mAdmin.Play());
         ASSERT_EQ(sDialogs.size(), c.dialogs);
-        if (c.dialogs)
+        if (c.dialogs) {
             EXPECT_EQ(sDialogs[0], "Failed to connect DirectShow components. This is usually caused by bad file "
                                    "path, or absent or outdated DirectX installation. ");
+        }
         mAdmin.InformError();
         ASSERT_EQ(sBoxes.size(), 1u);
         EXPECT_EQ(sBoxes[0], "Cannot start recording.\n\nPlease make sure\n1. The output file path is a valid "
@@ -312,6 +387,8 @@ TEST_F(RecordingAdministratorTest, TheVolumeIsStoredAndReachesTheChainOnceItExis
     EXPECT_EQ(mAdmin.GetVolume(), 50);
     mAdmin.SetVolume(false, 70);
     Configure(kSplitterWav, "PCM", mOut.File("v.wav"));
+    // The file device's one line: it can be enabled, its level not set.
+    mAdmin.SetAudioConnector("Capture");
     ASSERT_TRUE(mAdmin.Create());
     auto* input = dynamic_cast<CSoundCardInputFilters*>(mAdmin.GetInputFilters());
     ASSERT_NE(input, nullptr);

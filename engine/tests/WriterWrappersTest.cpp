@@ -2,11 +2,16 @@
 // the AVI multiplexer's interleaving and stream control, the Windows Media
 // writer's profiles from the catalogue, and the renderers' class ids.
 #include "EngineTestSupport.h"
+#include "PromptAnswer.h"
+
+#include <filesystem>
+#include <string>
 
 #include "../../platform/dshow/tests/AlsaTestDevices.h"
 #include "zkengine/DirectShowGraph.h"
 #include "zkengine/DirectShowSystem.h"
 #include "zkengine/FilterUtils.h"
+#include "zkengine/OutsideFilters.h"
 #include "zkengine/WmProfile.h"
 #include "zkengine/WriterWrappers.h"
 
@@ -32,6 +37,7 @@ protected:
     void TearDown() override
     {
         CAviMux::sCapturing = false;
+        CDirectShowFilter::sPromptError = false; // the catalogue turns it on
         mGraph.Release();
         EngineTest::TearDown();
     }
@@ -164,5 +170,37 @@ TEST_F(WriterWrappersTest, RenderersCreateByClassId)
                                          static_cast<CSinkFilterWrapper*>(&classic)}) {
         ASSERT_TRUE(renderer->Create());
         EXPECT_NE(renderer->GetInputPin()->GetPin(), nullptr);
+    }
+}
+
+TEST_F(WriterWrappersTest, FlashWritersFailWithTheReinstallPrompt)
+{
+    // The maker's writer is not part of this system: both wrappers fail,
+    // silently while prompting is off, else with the own-component prompt,
+    // answered here (it is modal and would wait for the user).
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind);
+        CFlashWriterWrapper flash(&mGraph, "Flash Writer");
+        CFlashFileWriterWrapper file(&mGraph, "File Writer");
+        CFileWriterWrapper& writer = kind == 0 ? static_cast<CFileWriterWrapper&>(flash) : file;
+        EXPECT_EQ(writer.GetId(), CLSID_ZelkoraFlashWriter);
+        EXPECT_TRUE(writer.IsOwnComponent());
+        writer.SetPath(mFolder.File("movie.swf").c_str());
+        PromptAnswer answer;
+        CDirectShowFilter::sPromptError = false;
+        EXPECT_FALSE(writer.Create());
+        EXPECT_TRUE(answer.Texts().empty());
+        CDirectShowFilter::sPromptError = true;
+        EXPECT_FALSE(writer.Create());
+        CDirectShowFilter::sPromptError = false;
+        ASSERT_EQ(answer.Texts().size(), 1u);
+        EXPECT_NE(answer.Texts()[0].find("Failed to create " + std::string(writer.GetName()) +
+                                         " component.\nThis is usually caused by installation problems. "
+                                         "Please reinstall the software."),
+                  std::string::npos)
+            << answer.Texts()[0];
+        EXPECT_EQ(writer.GetFilter(), nullptr);
+        EXPECT_EQ(writer.GetInputPin()->GetPin(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(mFolder.File("movie.swf")));
     }
 }

@@ -56,6 +56,15 @@ public:
     bool endless = false;
     std::atomic<size_t> sent{0};
     std::atomic<HRESULT> lastDelivery{S_OK};
+    std::atomic<int> connections{0}; // connections completed
+
+    HRESULT CompleteConnect(IPin* pin) override
+    {
+        HRESULT hr = CSourceStream::CompleteConnect(pin);
+        if (SUCCEEDED(hr))
+            ++connections;
+        return hr;
+    }
 
     HRESULT GetMediaType(int position, CMediaType* pmt) override
     {

@@ -2,6 +2,7 @@
 
 #include "zkpanels/PanelTemplates.h"
 
+#include "zkbase/ApplicationId.h"
 #include "zkmedia/VideoType.h"
 #include "zkwinui/WindowsUtils.h"
 
@@ -82,12 +83,27 @@ BOOL CAudioCodecPanel::OnInitDialog()
 
 // The Windows Media rows.
 
+namespace {
+
+// The products whose Windows Media panel also shows picture rows: the
+// aspect ratio and scaling, or the frame rate.
+const ULONG kAspectProduct = 55381;
+const ULONG kFrameRateProduct = 71371;
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CWindowsMediaPanel, CPanel)
 ON_CBN_SELCHANGE(IDC_WM_VERSION, OnVersion)
 ON_CBN_SELCHANGE(IDC_WM_PROFILE, OnProfile)
 ON_BN_CLICKED(IDC_WM_SELECT, OnSelect)
 ON_BN_CLICKED(IDC_WM_PREVIOUS, OnPrevious)
 ON_BN_CLICKED(IDC_WM_NEXT, OnNext)
+// Typed rates and ratios are taken when the combo commits its text (Enter
+// or leaving it), not at each key: the model's limits would rewrite a
+// number half typed.
+ON_CBN_SELCHANGE(IDC_WM_FRAME_RATE, OnFrameRate)
+ON_CBN_SELCHANGE(IDC_WM_ASPECT, OnAspectRatio)
+ON_CBN_SELCHANGE(IDC_WM_SCALING, OnScaling)
 END_MESSAGE_MAP()
 
 CWindowsMediaPanel::CWindowsMediaPanel(unsigned long applicationId, bool audioOnly, CWnd* parent)
@@ -100,6 +116,16 @@ CWindowsMediaPanel::~CWindowsMediaPanel()
     mController.SetWmCodec(nullptr);
     mController.SetControls(nullptr, nullptr);
     mController.SetProfileControls(nullptr, nullptr, nullptr, nullptr);
+    mOutputController.SetVideoOutput(nullptr);
+    mOutputController.SetControls(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr);
+}
+
+// The combo and its label, which is not bound.
+void CWindowsMediaPanel::ShowFrameRateRow(bool show)
+{
+    UWindowsUtils::ShowWindow(&mFrameRateCombo, show);
+    UWindowsUtils::ShowWindow(GetDlgItem(IDC_WM_FRAME_RATE_LABEL), show);
 }
 
 CString CWindowsMediaPanel::GetDetailedText(bool& ok)
@@ -129,16 +155,33 @@ BOOL CWindowsMediaPanel::OnInitDialog()
     mProfileCombo.SetDroppedWidth(320);
     mController.SetControls(&mVersionCombo, &mProfileCombo);
     mController.SetProfileControls(&mProfileText, &mSelectButton, &mPreviousButton, &mNextButton);
-    // The frame-rate, scaling and aspect-ratio rows belong to the video
-    // products; this program shows the version and profile lists only.
-    for (CWnd* window : {static_cast<CWnd*>(&mFrameRateCombo), static_cast<CWnd*>(&mAspectCombo),
-                         static_cast<CWnd*>(&mScalingCombo), static_cast<CWnd*>(&mAspectLabel),
-                         static_cast<CWnd*>(&mScalingLabel)})
-        UWindowsUtils::ShowWindow(window, false);
+    // The frame-rate, scaling and aspect-ratio rows belong to two video
+    // products; every other program shows the version and profile lists
+    // only.
+    CWnd* aspectRows[] = {&mAspectCombo, &mScalingCombo, &mAspectLabel, &mScalingLabel};
+    const ULONG product = StApplicationId::Id();
+    if (product == kAspectProduct) {
+        mOutputController.SetControls(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      &mAspectCombo, &mScalingCombo, nullptr);
+        for (CWnd* window : aspectRows)
+            UWindowsUtils::ShowWindow(window, true);
+        ShowFrameRateRow(false);
+    } else if (product == kFrameRateProduct) {
+        mOutputController.SetControls(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      &mFrameRateCombo, nullptr, nullptr, nullptr);
+        ShowFrameRateRow(true);
+        for (CWnd* window : aspectRows)
+            UWindowsUtils::ShowWindow(window, false);
+    } else {
+        ShowFrameRateRow(false);
+        for (CWnd* window : aspectRows)
+            UWindowsUtils::ShowWindow(window, false);
+    }
     mNextButton.SetTooltipText("Select the next profile");
     mPreviousButton.SetTooltipText("Select the previous profile");
     mSelectButton.SetTooltipText("Select profile from the complete list");
     mController.Refresh();
+    mOutputController.Refresh();
     return TRUE;
 }
 
@@ -150,7 +193,7 @@ END_MESSAGE_MAP()
 
 CAudioOutputPanel::CAudioOutputPanel(unsigned long applicationId, CWnd* parent)
     : CPanel(UPanelTemplates::AudioOutput(applicationId), parent), mTypeController(true),
-      mCodecPanel(applicationId, nullptr), mWmPanel(applicationId, true, nullptr)
+      mCodecPanel(applicationId, nullptr), mWmPanel(applicationId, true, nullptr), mWmMonitor(true)
 {
 }
 
@@ -168,6 +211,7 @@ void CAudioOutputPanel::SetVideoType(CVideoType* type)
     CWmCodec* wmCodec = type ? &type->GetWmCodec() : nullptr;
     mCodecPanel.SetAudioCodec(codec);
     mWmPanel.SetWmCodec(wmCodec);
+    mWmMonitor.SetWmCodec(wmCodec);
     mWriterMonitor.SetVideoType(type);
 }
 

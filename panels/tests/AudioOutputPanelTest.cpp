@@ -17,8 +17,10 @@
 #include "zkengine/DirectShowSystem.h"
 #include "zkengine/DxCompressor.h"
 #include "zkengine/WmProfile.h"
+#include "zkbase/ApplicationId.h"
 #include "zkmedia/AudioCaptureSetting2.h"
 #include "zkmedia/AudioCodec.h"
+#include "zkmedia/VideoOutput.h"
 #include "zkmedia/VideoType.h"
 #include "zkmedia/WmCodec.h"
 
@@ -287,6 +289,124 @@ TEST_F(AudioOutputPanelTest, WindowsMediaRowsListOnlyAudioProfilesOfTheVersion)
         EXPECT_EQ(std::string(codec.GetProfile()), names[0]);
     }
     panel.DestroyWindow();
+}
+
+TEST_F(AudioOutputPanelTest, TheOutputPanelKeepsTheProfileToItsVersion)
+{
+    CWmCodec& codec = Type().GetWmCodec();
+    codec.SetVersion(9);
+    codec.SetProfile("no such profile");
+    CAudioOutputPanel panel(102, nullptr);
+    panel.SetVideoType(&Type());
+    // An unknown profile becomes the version's audio profile near 128 kb/s.
+    CWmProfile* expected = mSystem->FindCloseMatch(9, 0x20000, false, true);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(std::string(codec.GetProfile()), std::string(expected->GetName()));
+    EXPECT_EQ(codec.GetBitrate(), expected->GetBitrate());
+    // Another version: its closest profile, by the old one's bitrate.
+    codec.SetVersion(8);
+    CWmProfile* profile = mSystem->GetProfile(8, codec.GetProfile());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile, mSystem->FindCloseMatch(8, expected->GetBitrate(), false, true));
+    panel.SetVideoType(nullptr);
+    codec.SetProfile("left alone");
+    EXPECT_EQ(std::string(codec.GetProfile()), "left alone");
+}
+
+TEST_F(AudioOutputPanelTest, PictureRowsOfTheWindowsMediaPanelByProduct)
+{
+    CVideoOutput& output = Type().GetVideoOutput();
+    {
+        StApplicationId product(55381);
+        CWindowsMediaPanel panel(55381, false, nullptr);
+        panel.SetVideoOutput(&output);
+        ASSERT_TRUE(panel.CreateInWindow(mTop));
+        for (int id : {IDC_WM_SCALING, IDC_WM_ASPECT, IDC_WM_SCALING_LABEL, IDC_WM_ASPECT_LABEL})
+            EXPECT_TRUE(Visible(panel, id)) << id;
+        EXPECT_FALSE(Visible(panel, IDC_WM_FRAME_RATE));
+        EXPECT_EQ(Selected(Combo(panel, IDC_WM_ASPECT)), "4 x 3 - TV");
+        Pick(panel, IDC_WM_ASPECT, "16 x 9 - Wide");
+        EXPECT_EQ(output.GetAspectRatio(), 16.0 / 9.0);
+        Pick(panel, IDC_WM_SCALING, CVideoOutputController::kScaleToFitText);
+        EXPECT_EQ(output.GetScaling(), kVideoScaleToFit);
+        EXPECT_EQ(Combo(panel, IDC_WM_FRAME_RATE).GetCount(), 0); // not bound
+        const CRect native = panel.GetNativeRect();
+        mTop->SetWindowPos(nullptr, 0, 0, native.Width(), native.Height(), SWP_NOZORDER | SWP_NOMOVE);
+        panel.MoveWindow(&native, TRUE);
+        panel.ShowWindow(SW_SHOW);
+        mTop->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PlatPumpMessages();
+        EXPECT_TRUE(SaveWindowShot(mTop->GetSafeHwnd(), mShots, "windows_media_aspect.png"));
+        panel.SetVideoOutput(nullptr);
+        panel.DestroyWindow();
+    }
+    {
+        StApplicationId product(71371);
+        CWindowsMediaPanel panel(71371, false, nullptr);
+        panel.SetVideoOutput(&output);
+        ASSERT_TRUE(panel.CreateInWindow(mTop));
+        EXPECT_TRUE(Visible(panel, IDC_WM_FRAME_RATE));
+        for (int id : {IDC_WM_SCALING, IDC_WM_ASPECT, IDC_WM_SCALING_LABEL, IDC_WM_ASPECT_LABEL})
+            EXPECT_FALSE(Visible(panel, id)) << id;
+        Pick(panel, IDC_WM_FRAME_RATE, "25 fps - PAL");
+        EXPECT_EQ(output.GetFrameRate(), 25.0);
+        output.SetFrameRate(29.97);
+        EXPECT_EQ(Selected(Combo(panel, IDC_WM_FRAME_RATE)), "29.97 fps - NTSC");
+        panel.SetVideoOutput(nullptr);
+        panel.DestroyWindow();
+    }
+}
+
+// The layouts of the other products: every bound control is on them, the
+// inner panels fill the codec area, and their pictures.
+TEST_F(AudioOutputPanelTest, OtherProductsLayouts)
+{
+    const auto save = [&](CPanel& panel, const char* name) {
+        const CRect native = panel.GetNativeRect();
+        mTop->SetWindowPos(nullptr, 0, 0, native.Width(), native.Height(), SWP_NOZORDER | SWP_NOMOVE);
+        panel.MoveWindow(&native, TRUE);
+        panel.ShowWindow(SW_SHOW);
+        mTop->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PlatPumpMessages();
+        EXPECT_TRUE(SaveWindowShot(mTop->GetSafeHwnd(), mShots, name));
+    };
+    {
+        CAudioOutputPanel panel(18121, nullptr);
+        EXPECT_EQ(panel.GetId(), 11093u);
+        EXPECT_EQ(panel.GetCodecPanel().GetId(), 11082u);
+        EXPECT_EQ(panel.GetWindowsMediaPanel().GetId(), 11085u);
+        panel.SetVideoType(&Type());
+        ASSERT_TRUE(panel.CreateInWindow(mTop));
+        PlatPumpMessages();
+        CRect area, codec;
+        panel.GetDlgItem(IDC_OUTPUT_CODEC_AREA)->GetWindowRect(&area);
+        panel.GetCodecPanel().GetWindowRect(&codec);
+        EXPECT_EQ(area, codec);
+        Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWavText);
+        EXPECT_TRUE(Shown(panel.GetCodecPanel()));
+        Pick(panel.GetCodecPanel(), IDC_CODEC_RATE, CAudioCodecController::k22khzText);
+        EXPECT_EQ(Type().GetAudioCodec().GetSampleRate(), 22050u);
+        save(panel, "audio_output_wide.png");
+        Pick(panel, IDC_OUTPUT_TYPE, UOutputFormatSelector::kAudioWmaText);
+        EXPECT_TRUE(Shown(panel.GetWindowsMediaPanel()));
+        EXPECT_TRUE(Visible(panel.GetWindowsMediaPanel(), IDC_WM_PROFILE));
+        save(panel, "audio_output_wide_wma.png");
+        panel.SetVideoType(nullptr);
+        panel.DestroyWindow();
+    }
+    for (ULONG id : {71371UL, 70729UL}) {
+        StApplicationId product(id);
+        CWindowsMediaPanel panel(id, false, nullptr);
+        EXPECT_EQ(panel.GetId(), 11080u);
+        panel.SetWmCodec(&Type().GetWmCodec());
+        panel.SetVideoOutput(&Type().GetVideoOutput());
+        ASSERT_TRUE(panel.CreateInWindow(mTop));
+        EXPECT_EQ(Visible(panel, IDC_WM_FRAME_RATE), id == 71371) << id;
+        EXPECT_EQ(Visible(panel, IDC_WM_FRAME_RATE_LABEL), id == 71371) << id;
+        save(panel, id == 71371 ? "windows_media_frame_rate.png" : "windows_media_video.png");
+        panel.SetVideoOutput(nullptr);
+        panel.DestroyWindow();
+    }
 }
 
 // Picks `sPickLine` in the profile selector (-1: keeps its preselection)

@@ -134,5 +134,217 @@ public:
     const CString& GetPath() const { return mPath; }
 
 protected:
+    // BuildFilters, then the named splitter unless one exists.
+    bool BuildWithSplitter(const char* name);
+
     CString mPath;
+};
+
+// Type 1. A splitter without a video or audio pin gets a "DV Splitter"
+// behind its stream pin: an AVI file of one interleaved DV stream.
+class ZKENGINE_API CAviInputFilters : public CFileReaderInputFilters {
+public:
+    explicit CAviInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    CFilterPin* GetSplitterVideoPin() override;
+    CFilterPin* GetSplitterAudioPin() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+
+protected:
+    void AddSecondSplitter();
+};
+
+// Type 2.
+class ZKENGINE_API CMpeg1InputFilters : public CFileReaderInputFilters {
+public:
+    explicit CMpeg1InputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+// Type 3; the other MPEG-2 splitters share its candidates.
+class ZKENGINE_API CMpeg2InputFilters : public CFileReaderInputFilters {
+public:
+    explicit CMpeg2InputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+
+protected:
+    CMpeg2InputFilters(CDirectShowGraph* graph, const char* splitterName);
+    const char* mSplitterName;
+};
+
+// Type 14.
+class ZKENGINE_API CMpeg2DemuxInputFilters : public CMpeg2InputFilters {
+public:
+    explicit CMpeg2DemuxInputFilters(CDirectShowGraph* graph);
+};
+
+// Type 1003.
+class ZKENGINE_API CPixelaMpeg2InputFilters : public CMpeg2InputFilters {
+public:
+    explicit CPixelaMpeg2InputFilters(CDirectShowGraph* graph);
+};
+
+// Type 1004.
+class ZKENGINE_API CLigosMpeg2InputFilters : public CMpeg2InputFilters {
+public:
+    explicit CLigosMpeg2InputFilters(CDirectShowGraph* graph);
+};
+
+// Type 1005.
+class ZKENGINE_API CElecardMpeg2InputFilters : public CMpeg2InputFilters {
+public:
+    explicit CElecardMpeg2InputFilters(CDirectShowGraph* graph);
+};
+
+// Type 1006: its own decoders first.
+class ZKENGINE_API CMainConceptMpeg2InputFilters : public CMpeg2InputFilters {
+public:
+    explicit CMainConceptMpeg2InputFilters(CDirectShowGraph* graph);
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+class CWmSourceWrapper;
+
+// Type 4: the Windows Media reader delivers the streams itself (pins
+// found by "Video" and "Audio"); no splitter.
+class ZKENGINE_API CWindowsMediaInputFilters : public CFileReaderInputFilters {
+public:
+    explicit CWindowsMediaInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    bool ConnectFilters() override;
+    CFilterPin* GetVideoPin() override;
+    CFilterPin* GetAudioPin() override;
+    bool ReadVideoInfo() override;
+    bool ReadAudioInfo() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+
+    CWmSourceWrapper* GetReader() const { return mReader; }
+
+protected:
+    CFilterPin* ReaderVideoPin();
+    CFilterPin* ReaderAudioPin();
+
+    CWmSourceWrapper* mReader; // the source, typed
+};
+
+class CIcmHandlerWrapper;
+class CAcmHandlerWrapper;
+
+// Type 12: the legacy Windows Media source (its first pin "Video Out", its
+// second "Audio Out") with the system's stream handlers behind it. The
+// pin the "ICM Handler" takes is the video stream, the other goes to the
+// "ACM Handler".
+class ZKENGINE_API CStreamHandlerInputFilters : public CWindowsMediaInputFilters {
+public:
+    explicit CStreamHandlerInputFilters(CDirectShowGraph* graph);
+    ~CStreamHandlerInputFilters() override;
+    bool BuildFilters() override;
+    bool CreateFilters() override;
+    void Release() override;
+    CFilterPin* GetVideoPin() override;
+    CFilterPin* GetAudioPin() override;
+    bool ConnectFilters() override;
+    void DisconnectFilters() override;
+    bool ReadVideoInfo() override;
+    bool ReadAudioInfo() override;
+
+    CIcmHandlerWrapper* GetIcmHandler() const { return mIcmHandler; }
+    CAcmHandlerWrapper* GetAcmHandler() const { return mAcmHandler; }
+
+protected:
+    CIcmHandlerWrapper* mIcmHandler;
+    CAcmHandlerWrapper* mAcmHandler;
+};
+
+// Type 6: the maker's own reader, made anew by every BuildFilters, with
+// "Video Out" and "Audio Out"; its facts come from its pins only.
+class ZKENGINE_API CQuickTimeInputFilters : public CWindowsMediaInputFilters {
+public:
+    explicit CQuickTimeInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    bool ReadVideoInfo() override;
+    bool ReadAudioInfo() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+// Type 7.
+class ZKENGINE_API CRealMediaInputFilters : public CFileReaderInputFilters {
+public:
+    explicit CRealMediaInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+// Type 5.
+class ZKENGINE_API CWavInputFilters : public CFileReaderInputFilters {
+public:
+    explicit CWavInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+// Type 17.
+class ZKENGINE_API CMp4InputFilters : public CFileReaderInputFilters {
+public:
+    explicit CMp4InputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+// Type 1000.
+class ZKENGINE_API COggInputFilters : public CFileReaderInputFilters {
+public:
+    explicit COggInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+// Type 1001.
+class ZKENGINE_API CAc3InputFilters : public CFileReaderInputFilters {
+public:
+    explicit CAc3InputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+};
+
+// Type 2004.
+class ZKENGINE_API CAudibleInputFilters : public CFileReaderInputFilters {
+public:
+    explicit CAudibleInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+};
+
+// Type 2010.
+class ZKENGINE_API CMatroskaInputFilters : public COggInputFilters {
+public:
+    explicit CMatroskaInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+};
+
+class ZKENGINE_API UFiltersUtils {
+public:
+    UFiltersUtils() = delete;
+
+    // A new chain for the container type, or null for a type without one.
+    // The caller owns it.
+    static CFileInputFilters* CreateFileInputFilters(CDirectShowGraph* graph, ESplitterType type);
+    // Opens the path with the chain: video (audio) is on unless its type
+    // is 1, the types become the decoder choices. On failure the chain is
+    // released but stays the caller's to delete: it is never deleted here.
+    static bool TestRun(CFileInputFilters* chain, const char* path, EVideoType video, EAudioType audio);
+    // The chain of the type that opens the path (the caller owns it), or
+    // null; a chain that fails is released and deleted.
+    static CFileInputFilters* TestFileInputFilters(CDirectShowGraph* graph, const char* path, ESplitterType type,
+                                                   EVideoType video, EAudioType audio);
 };

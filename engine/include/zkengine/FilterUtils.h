@@ -8,6 +8,7 @@
 // row's prompt.
 #pragma once
 
+#include "zkbase/Handle.h"
 #include "zkengine/FilterWrappers.h"
 #include "zkengine/ZkEngineExport.h"
 #include "zkmedia/MediaTypes.h"
@@ -78,6 +79,17 @@ public:
     // A video compressor named and keyed by its friendly name.
     static CVideoCompressorFilter* CreateVideoEncoder(CDirectShowGraph* graph, const char* friendlyName,
                                                       unsigned short alternative);
+
+    // A video compressor's own dialogs, on an encoder made without a graph
+    // for the call. Both queries are false when it cannot be created; the
+    // settings dialog edits `state` (the codec's saved state) in place and
+    // leaves it alone when the encoder cannot be created.
+    static bool HasAboutDialog(const char* friendlyName);
+    static bool HasSettingDialog(const char* friendlyName);
+    static void PromptVideoAbout(const char* friendlyName);
+    static void PromptVideoSetting(const char* friendlyName, CHandle& state);
+    // The catalogue's block size of the compressor; 1 when it is not listed.
+    static unsigned short GetVideoEncoderBlockSize(const char* friendlyName);
 
     // The rows by name (the first row of that name), for the chains that
     // create a wrapper by its name; null when none.

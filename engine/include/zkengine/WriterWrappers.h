@@ -81,6 +81,19 @@ protected:
     unsigned short mHeight;
 };
 
+// The maker's Flash writer, an outside filter the platform does not
+// provide: it fails to create and asks the user to reinstall.
+class ZKENGINE_API CFlashWriterWrapper : public CFileWriterWrapper {
+public:
+    CFlashWriterWrapper(CDirectShowGraph* graph, const char* name);
+};
+
+// The same writer as the "File Writer" of the writer-only video chain.
+class ZKENGINE_API CFlashFileWriterWrapper : public CFileWriterWrapper {
+public:
+    CFlashFileWriterWrapper(CDirectShowGraph* graph, const char* name);
+};
+
 class ZKENGINE_API CDSoundRendererWrapper : public CSinkFilterWrapper {
 public:
     CDSoundRendererWrapper(CDirectShowGraph* graph, const char* name);

@@ -88,16 +88,15 @@ bool CAcmResampler::Convert(const BYTE* data, ULONG length, BYTE* out, ULONG& ca
         }
         convert = fits < total ? fits : total;
     }
-    // The leftover goes in front of the new data.
-    std::vector<BYTE> joined;
+    // The leftover goes in front of the new data, in a buffer kept between
+    // calls.
     const BYTE* source = data;
     if (!mLeftover.empty()) {
         start -= SecondsOf(mLeftover.size());
-        joined.reserve(total);
-        joined.insert(joined.end(), mLeftover.begin(), mLeftover.end());
+        mJoined.assign(mLeftover.begin(), mLeftover.end());
         if (length > 0)
-            joined.insert(joined.end(), data, data + length);
-        source = joined.data();
+            mJoined.insert(mJoined.end(), data, data + length);
+        source = mJoined.data();
     }
     ACMSTREAMHEADER header{};
     header.cbStruct = sizeof header;
@@ -119,10 +118,11 @@ bool CAcmResampler::Convert(const BYTE* data, ULONG length, BYTE* out, ULONG& ca
         return false;
     }
     capacity = header.cbDstLengthUsed;
-    std::vector<BYTE> rest;
-    if (header.cbSrcLengthUsed < convert)
-        rest.assign(source + header.cbSrcLengthUsed, source + convert);
-    mLeftover.swap(rest);
+    // What the output had no room for waits with the partial block.
+    if (header.cbSrcLengthUsed < total)
+        mLeftover.assign(source + header.cbSrcLengthUsed, source + total);
+    else
+        mLeftover.clear();
     duration = SecondsOf(header.cbSrcLengthUsed);
     return true;
 }

@@ -5,7 +5,8 @@
 #include "plat/codecs/msacm.h"
 
 // PCM to PCM through an ACM stream, opened lazily and closed whenever a
-// format changes. The bytes of a partial block wait for the next call.
+// format changes. The bytes of a partial block, and those the output had no
+// room for, wait for the next call.
 class CAcmResampler {
 public:
     CAcmResampler() = default;
@@ -44,4 +45,5 @@ private:
     WORD mOutChannels = 0;
     WORD mOutBits = 0;
     std::vector<BYTE> mLeftover;
+    std::vector<BYTE> mJoined; // leftover + data, reused
 };

@@ -153,3 +153,36 @@ TEST(AudioResampler, MatchesLibsoxrForAToneBothWays)
         EXPECT_LT(worst, 120.0) << c.in;
     }
 }
+
+TEST(AudioResampler, ConverterKeepsWhatDoesNotFitTheOutput)
+{
+    // One second in, room for about a quarter of it out: the rest waits for
+    // the next calls, and the total is the whole second's output.
+    CAcmResampler acm;
+    acm.SetInputFormat(44100, 2, 16);
+    acm.SetOutputFormat(48000, 2, 16);
+    std::vector<short> tone = Tone(44100, 1000.0, 44100);
+    std::vector<BYTE> out(48000);
+    size_t total = 0;
+    double start = 0, duration = 0, used = 0;
+    ULONG capacity = ULONG(out.size());
+    ASSERT_TRUE(acm.Convert(reinterpret_cast<const BYTE*>(tone.data()), ULONG(tone.size() * 2), out.data(), capacity,
+                            start, duration));
+    EXPECT_GT(capacity, 0u);
+    EXPECT_LT(duration, 0.3);
+    EXPECT_GT(acm.LeftoverBytes(), 44100u * 4 / 2);
+    total += capacity;
+    used += duration;
+    for (int i = 0; i < 8 && acm.LeftoverBytes() > 0; ++i) {
+        capacity = ULONG(out.size());
+        ASSERT_TRUE(acm.Convert(nullptr, 0, out.data(), capacity, start, duration));
+        total += capacity;
+        used += duration;
+    }
+    EXPECT_EQ(acm.LeftoverBytes(), 0u);
+    EXPECT_NEAR(used, 1.0, 1e-9);
+    capacity = ULONG(out.size());
+    ASSERT_TRUE(acm.Convert(nullptr, 0, out.data(), capacity, start, duration, true));
+    total += capacity;
+    EXPECT_EQ(total, 48000u * 4);
+}

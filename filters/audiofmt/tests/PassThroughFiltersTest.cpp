@@ -93,3 +93,85 @@ TEST(LpcmDecoder, SwapsWordsAndFixesTheBlockAlign)
     EXPECT_EQ(wf->nAvgBytesPerSec, 96000u);
     decoder->Release();
 }
+
+// The output connected, taken down and connected again with another PCM
+// format: each output connection reconnects the input once (so upstream
+// renegotiates its allocator), and samples then flow in the new format.
+TEST(LpcmDecoder, OutputReconnectsWithAnotherFormatAndReconnectsItsInputEachTime)
+{
+    KitGraph kit;
+    HRESULT hr = S_OK;
+    CKitSource* source = new CKitSource(&hr);
+    source->AddRef();
+    source->stream->type = AudioWithSubtype(MEDIASUBTYPE_DVD_LPCM_AUDIO, 2, 4);
+    KitBlock b;
+    b.bytes = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+    b.start = 0;
+    b.stop = 10000;
+    source->stream->blocks = {b, b};
+    CLpcmDecoderFilter* decoder = MakeFilter<CLpcmDecoderFilter>();
+    CKitSink* sink = new CKitSink();
+    sink->AddRef();
+    ASSERT_EQ(kit.Add(source, u"Source"), S_OK);
+    ASSERT_EQ(kit.Add(decoder, u"LPCM Decoder"), S_OK);
+    ASSERT_EQ(kit.Add(sink, u"Sink"), S_OK);
+    ASSERT_EQ(kit.Connect(source, decoder), S_OK);
+    EXPECT_EQ(source->stream->connections.load(), 1);
+
+    IPin* out = KitGraph::PinOf(decoder, PINDIR_OUTPUT, 0);
+    IPin* in = sink->Pin();
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(kit.graph->ConnectDirect(out, in, nullptr), S_OK);
+    EXPECT_EQ(source->stream->connections.load(), 2);
+    EXPECT_TRUE(decoder->GetPin(0)->IsConnected());
+    EXPECT_EQ(*sink->Pin()->CurrentMediaType().Subtype(), MEDIASUBTYPE_PCM);
+    EXPECT_EQ(*sink->Pin()->CurrentMediaType().FormatType(), FORMAT_WaveFormatEx);
+    EXPECT_EQ(sink->Pin()->CurrentMediaType().FormatLength(), sizeof(WAVEFORMATEX));
+
+    // A second time, with the same audio as WAVEFORMATEXTENSIBLE.
+    ASSERT_EQ(kit.graph->Disconnect(out), S_OK);
+    ASSERT_EQ(kit.graph->Disconnect(in), S_OK);
+    WAVEFORMATEXTENSIBLE wx{};
+    wx.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    wx.Format.nChannels = 2;
+    wx.Format.nSamplesPerSec = 48000;
+    wx.Format.wBitsPerSample = 16;
+    wx.Format.nBlockAlign = 4;
+    wx.Format.nAvgBytesPerSec = 192000;
+    wx.Format.cbSize = sizeof wx - sizeof(WAVEFORMATEX);
+    wx.Samples.wValidBitsPerSample = 16;
+    wx.dwChannelMask = 3;
+    wx.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
+    CMediaType extensible = KitPcmType(48000, 2, 16);
+    extensible.SetFormat(reinterpret_cast<const BYTE*>(&wx), sizeof wx);
+    ASSERT_EQ(kit.graph->ConnectDirect(out, in, &extensible), S_OK);
+    EXPECT_EQ(source->stream->connections.load(), 3);
+    EXPECT_TRUE(decoder->GetPin(0)->IsConnected());
+    EXPECT_EQ(*decoder->GetPin(0)->CurrentMediaType().Subtype(), MEDIASUBTYPE_DVD_LPCM_AUDIO);
+    EXPECT_TRUE(sink->Pin()->CurrentMediaType() == extensible);
+
+    // A type that is not PCM is refused and leaves the output unconnected.
+    ASSERT_EQ(kit.graph->Disconnect(out), S_OK);
+    ASSERT_EQ(kit.graph->Disconnect(in), S_OK);
+    CMediaType lpcm = AudioWithSubtype(MEDIASUBTYPE_DVD_LPCM_AUDIO, 2, 4);
+    EXPECT_NE(kit.graph->ConnectDirect(out, in, &lpcm), S_OK);
+    EXPECT_FALSE(sink->Pin()->IsConnected());
+    EXPECT_EQ(source->stream->connections.load(), 3);
+    ASSERT_EQ(kit.graph->ConnectDirect(out, in, &extensible), S_OK);
+    EXPECT_EQ(source->stream->connections.load(), 4);
+
+    ASSERT_EQ(kit.control->Run(), S_OK);
+    EXPECT_TRUE(KitGraph::WaitFor([&] { return sink->endOfStreams.load() == 1; }));
+    kit.control->Stop();
+    std::vector<KitBlock> got = sink->Received();
+    ASSERT_EQ(got.size(), 2u);
+    for (const KitBlock& g : got)
+        EXPECT_EQ(g.bytes, (std::vector<BYTE>{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xF0, 0xDE}));
+    EXPECT_EQ(got[1].stop, 10000);
+
+    out->Release();
+    kit.graph->RemoveFilter(decoder);
+    decoder->Release();
+    sink->Release();
+    source->Release();
+}

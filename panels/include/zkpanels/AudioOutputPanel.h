@@ -6,11 +6,14 @@
 #include "zkpanels/AudioCodecController.h"
 #include "zkpanels/AudioCodecMonitor.h"
 #include "zkpanels/CodecPanelLink.h"
+#include "zkpanels/VideoOutputController.h"
 #include "zkpanels/VideoTypeController.h"
+#include "zkpanels/VideoWriterMonitor.h"
 #include "zkpanels/WindowsMediaController.h"
 #include "zkpanels/ZkPanelsExport.h"
 
 #include "zkmedia/AudioWriterMonitor2.h"
+#include "zkwinui/EntryCombo.h"
 #include "zkwinui/Panel.h"
 #include "zkwinui/TooltipButton.h"
 
@@ -61,9 +64,11 @@ public:
     ~CWindowsMediaPanel() override;
 
     void SetWmCodec(CWmCodec* codec) { mController.SetWmCodec(codec); }
+    void SetVideoOutput(CVideoOutput* output) { mOutputController.SetVideoOutput(output); }
     CString GetDetailedText(bool& ok) override;
     CPanel& GetLinkedPanel() override { return *this; }
     CWindowsMediaController& GetController() { return mController; }
+    CVideoOutputController& GetOutputController() { return mOutputController; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -73,19 +78,25 @@ protected:
     void OnSelect() { mController.PromptProfile(); }
     void OnPrevious() { mController.PreviousProfile(); }
     void OnNext() { mController.NextProfile(); }
+    void OnFrameRate() { mOutputController.EnterFrameRate(); }
+    void OnAspectRatio() { mOutputController.EnterAspectRatio(); }
+    void OnScaling() { mOutputController.EnterScaling(); }
     DECLARE_MESSAGE_MAP()
 
 private:
+    void ShowFrameRateRow(bool show);
+
+    CVideoOutputController mOutputController;
     CWindowsMediaController mController;
-    CComboBox mFrameRateCombo;
+    CEntryCombo mFrameRateCombo;
     CStatic mScalingLabel;
     CStatic mAspectLabel;
     CStatic mProfileText;
     CTooltipButton mNextButton;
     CTooltipButton mPreviousButton;
     CTooltipButton mSelectButton;
-    CComboBox mScalingCombo;
-    CComboBox mAspectCombo;
+    CEntryCombo mScalingCombo;
+    CEntryCombo mAspectCombo;
     CComboBox mProfileCombo;
     CComboBox mVersionCombo;
 };
@@ -111,6 +122,7 @@ private:
     CVideoTypeController mTypeController;
     CAudioCodecPanel mCodecPanel;
     CWindowsMediaPanel mWmPanel;
+    CWmVideoWriterMonitor mWmMonitor;
     // The codec panel's own monitor keeps the codec to the container; a
     // second one here would not know the container and fight it.
     CAudioWriterMonitor2 mWriterMonitor;

@@ -156,9 +156,13 @@ size_t EncodeFrames(AcmStream& stream, BYTE* dst, size_t frames)
     const WORD bytes = static_cast<WORD>(stream.dst.bits / 8);
     if (ch == stream.mid && stream.dst.bits == 16) {
         const size_t count = frames * ch;
+        // Round to nearest even by adding 1.5 * 2^23 and reading the low
+        // mantissa bits: the same as lrint in this range, and it vectorises.
         for (size_t i = 0; i < count; ++i) {
-            float v = std::clamp(in[i] * 32768.0f, -32768.0f, 32767.0f);
-            auto q = static_cast<int16_t>(std::lrint(v));
+            float v = std::clamp(in[i] * 32768.0f, -32768.0f, 32767.0f) + 12582912.0f;
+            int32_t bits;
+            std::memcpy(&bits, &v, 4);
+            auto q = static_cast<int16_t>(bits - 0x4B400000);
             std::memcpy(dst + 2 * i, &q, 2);
         }
     } else {

@@ -1,4 +1,5 @@
 #include "CodecGraph.h"
+#include "MediaTimeSeeking.h"
 
 #include <fstream>
 
@@ -103,6 +104,7 @@ TEST_F(OggMuxTest, VorbisToneInOggReadsBack)
         LONGLONG position = 0;
         EXPECT_EQ(seeking->GetCurrentPosition(&position), S_OK);
         EXPECT_EQ(position, 2 * UNITS);
+        ExpectMediaTimeOnly(seeking, AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration);
         seeking->Release();
 
         // Take the graph apart for the next case.

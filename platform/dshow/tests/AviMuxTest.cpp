@@ -3,6 +3,7 @@
 
 #include "AlsaTestDevices.h"
 #include "CaptureHelpers.h"
+#include "MediaTimeSeeking.h"
 #include "TempFolder.h"
 #include "TestFrameSource.h"
 
@@ -124,6 +125,7 @@ TEST_F(AviMuxTest, WritesAnAudioAviWithItsIndexes)
     ASSERT_EQ(mMux->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
     LONGLONG position = 0;
     EXPECT_EQ(seeking->GetCurrentPosition(&position), S_OK);
+    ExpectMediaTimeOnly(seeking, AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetDuration);
     seeking->Release();
     std::string probe = Shell("ffprobe -v error -show_entries format=format_name:stream=codec_name,sample_rate,channels "
                               "-of default=nw=1 '" + mPath + "'");

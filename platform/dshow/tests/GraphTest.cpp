@@ -589,6 +589,94 @@ TEST_F(GraphTest, SeekingGoesThroughToTheSource)
     seeking->Release();
 }
 
+// The graph's time formats are media time and those every renderer can
+// use; a pass-through answers with what is upstream of it.
+TEST_F(GraphTest, TimeFormatsAreTheRenderersOwn)
+{
+    auto* source = Add(Make<CTestSource>(), u"Source");
+    auto* transform = Add(Make<CTestTransform>(), u"Transform");
+    auto* renderer = Add(Make<CTestRenderer>(), u"Renderer");
+    source->Stream()->types = {AudioType(8000)};
+    ASSERT_EQ(Connect(source->Stream(), transform->In()), S_OK);
+    ASSERT_EQ(Connect(transform->Out(), renderer->Input()), S_OK);
+    IMediaSeeking* seeking = nullptr;
+    ASSERT_EQ(mGraph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+    const GUID media = TIME_FORMAT_MEDIA_TIME;
+    const GUID frame = TIME_FORMAT_FRAME;
+    const DWORD caps = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
+                       AM_SEEKING_CanGetDuration | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetCurrentPos;
+    DWORD asked = caps;
+    EXPECT_EQ(seeking->CheckCapabilities(&asked), S_OK);
+    asked = caps | AM_SEEKING_CanPlayBackwards;
+    EXPECT_EQ(seeking->CheckCapabilities(&asked), S_FALSE);
+    EXPECT_EQ(asked, caps);
+    asked = AM_SEEKING_CanPlayBackwards;
+    EXPECT_EQ(seeking->CheckCapabilities(&asked), E_FAIL);
+    EXPECT_EQ(asked, 0u);
+    EXPECT_EQ(seeking->IsFormatSupported(&media), S_OK);
+    EXPECT_EQ(seeking->IsFormatSupported(&frame), S_FALSE);
+    EXPECT_EQ(seeking->IsFormatSupported(nullptr), E_POINTER);
+    GUID format = GUID_NULL;
+    EXPECT_EQ(seeking->QueryPreferredFormat(&format), S_OK);
+    EXPECT_EQ(format, media);
+    EXPECT_EQ(seeking->IsUsingTimeFormat(&frame), S_FALSE);
+    EXPECT_EQ(seeking->SetTimeFormat(&frame), E_FAIL);
+    EXPECT_EQ(seeking->SetTimeFormat(&media), S_OK);
+    LONGLONG t = -1;
+    EXPECT_EQ(seeking->ConvertTimeFormat(&t, nullptr, 7, nullptr), S_OK);
+    EXPECT_EQ(t, 7);
+    t = -1;
+    EXPECT_EQ(seeking->ConvertTimeFormat(&t, &frame, 7, &frame), S_OK);
+    EXPECT_EQ(t, 7);
+    // Other pairs go to the renderer, and through it to the source.
+    EXPECT_EQ(seeking->ConvertTimeFormat(&t, &frame, 7, nullptr), E_NOTIMPL);
+
+    // The renderer's pass-through answers as the source does.
+    IMediaSeeking* passThru = nullptr;
+    ASSERT_EQ(renderer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&passThru)), S_OK);
+    asked = AM_SEEKING_CanPlayBackwards;
+    EXPECT_EQ(passThru->CheckCapabilities(&asked), S_OK);
+    EXPECT_EQ(passThru->IsFormatSupported(&frame), S_FALSE);
+    EXPECT_EQ(passThru->SetTimeFormat(&frame), E_FAIL);
+    EXPECT_EQ(passThru->ConvertTimeFormat(&t, &frame, 7, &media), E_NOTIMPL);
+    passThru->Release();
+    // Unconnected, it has no one to ask.
+    auto* alone = Make<CTestRenderer>();
+    ASSERT_EQ(alone->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&passThru)), S_OK);
+    asked = caps;
+    EXPECT_EQ(passThru->CheckCapabilities(&asked), E_NOTIMPL);
+    EXPECT_EQ(passThru->IsFormatSupported(&media), E_NOTIMPL);
+    EXPECT_EQ(passThru->QueryPreferredFormat(&format), E_NOTIMPL);
+    EXPECT_EQ(passThru->GetTimeFormat(&format), E_NOTIMPL);
+    EXPECT_EQ(passThru->IsUsingTimeFormat(&media), E_NOTIMPL);
+    EXPECT_EQ(passThru->SetTimeFormat(&media), E_NOTIMPL);
+    EXPECT_EQ(passThru->ConvertTimeFormat(&t, &media, 7, &media), E_NOTIMPL);
+    passThru->Release();
+    alone->Release();
+
+    // A source that also seeks in frames: the graph takes them, while stopped.
+    source->Stream()->frames = true;
+    EXPECT_EQ(seeking->IsFormatSupported(&frame), S_OK);
+    ASSERT_EQ(seeking->SetTimeFormat(&frame), S_OK);
+    EXPECT_EQ(source->Stream()->timeFormat, frame);
+    EXPECT_EQ(seeking->GetTimeFormat(&format), S_OK);
+    EXPECT_EQ(format, frame);
+    EXPECT_EQ(seeking->IsUsingTimeFormat(&frame), S_OK);
+    EXPECT_EQ(seeking->IsUsingTimeFormat(&media), S_FALSE);
+    EXPECT_EQ(seeking->ConvertTimeFormat(&t, &media, 5, nullptr), S_OK);
+    EXPECT_EQ(t, 5 * UNITS / 10);
+    EXPECT_EQ(seeking->ConvertTimeFormat(&t, nullptr, UNITS, &media), S_OK);
+    EXPECT_EQ(t, 10);
+    ASSERT_EQ(mControl->Run(), S_OK);
+    EXPECT_EQ(seeking->SetTimeFormat(&media), VFW_E_WRONG_STATE);
+    EXPECT_EQ(seeking->SetTimeFormat(&frame), S_OK);
+    mControl->Stop();
+    EXPECT_EQ(seeking->SetTimeFormat(&media), S_OK);
+    EXPECT_EQ(source->Stream()->timeFormat, media);
+    EXPECT_EQ(seeking->IsUsingTimeFormat(&media), S_OK);
+    seeking->Release();
+}
+
 TEST_F(GraphTest, AggregatedGraphAnswersThroughItsOuterObject)
 {
     struct Outer : IUnknown {

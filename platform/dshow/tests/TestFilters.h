@@ -54,6 +54,8 @@ public:
     }
 
     std::vector<CMediaType> types;
+    bool frames = false; // also seeks in frames
+    GUID timeFormat = TIME_FORMAT_MEDIA_TIME;
     int count = 3;
     LONG bufferSize = 64;
     BOOL readOnly = FALSE;
@@ -137,15 +139,28 @@ public:
         return S_OK;
     }
     STDMETHODIMP CheckCapabilities(DWORD*) override { return S_OK; }
-    STDMETHODIMP IsFormatSupported(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE; }
+    STDMETHODIMP IsFormatSupported(const GUID* f) override
+    {
+        return *f == TIME_FORMAT_MEDIA_TIME || (frames && *f == TIME_FORMAT_FRAME) ? S_OK : S_FALSE;
+    }
     STDMETHODIMP QueryPreferredFormat(GUID* f) override
     {
         *f = TIME_FORMAT_MEDIA_TIME;
         return S_OK;
     }
-    STDMETHODIMP GetTimeFormat(GUID* f) override { return QueryPreferredFormat(f); }
-    STDMETHODIMP IsUsingTimeFormat(const GUID* f) override { return IsFormatSupported(f); }
-    STDMETHODIMP SetTimeFormat(const GUID* f) override { return *f == TIME_FORMAT_MEDIA_TIME ? S_OK : E_FAIL; }
+    STDMETHODIMP GetTimeFormat(GUID* f) override
+    {
+        *f = timeFormat;
+        return S_OK;
+    }
+    STDMETHODIMP IsUsingTimeFormat(const GUID* f) override { return *f == timeFormat ? S_OK : S_FALSE; }
+    STDMETHODIMP SetTimeFormat(const GUID* f) override
+    {
+        if (IsFormatSupported(f) != S_OK)
+            return E_FAIL;
+        timeFormat = *f;
+        return S_OK;
+    }
     STDMETHODIMP GetDuration(LONGLONG* d) override
     {
         *d = LONGLONG(count) * UNITS / 10;
@@ -157,7 +172,19 @@ public:
         *c = position;
         return S_OK;
     }
-    STDMETHODIMP ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
+    // With `frames`, a frame is a sample of 100 ms.
+    STDMETHODIMP ConvertTimeFormat(LONGLONG* t, const GUID* tf, LONGLONG s, const GUID* sf) override
+    {
+        if (!frames || tf == nullptr || sf == nullptr)
+            return E_NOTIMPL;
+        if (*tf == TIME_FORMAT_MEDIA_TIME && *sf == TIME_FORMAT_FRAME)
+            *t = s * UNITS / 10;
+        else if (*tf == TIME_FORMAT_FRAME && *sf == TIME_FORMAT_MEDIA_TIME)
+            *t = s * 10 / UNITS;
+        else
+            return E_INVALIDARG;
+        return S_OK;
+    }
     STDMETHODIMP SetPositions(LONGLONG* pCurrent, DWORD flags, LONGLONG*, DWORD) override
     {
         if (pCurrent != nullptr && (flags & AM_SEEKING_PositioningBitsMask) == AM_SEEKING_AbsolutePositioning)

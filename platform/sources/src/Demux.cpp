@@ -128,21 +128,17 @@ HRESULT CDemuxOutputPin::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPE
     return actual.cbBuffer < pProps->cbBuffer ? E_FAIL : S_OK;
 }
 
+HRESULT CDemuxOutputPin::TimeFormatPeer(IMediaSeeking** ppPeer)
+{
+    *ppPeer = m_pDemux;
+    m_pDemux->AddRef();
+    return S_OK;
+}
+
 STDMETHODIMP CDemuxOutputPin::GetCapabilities(DWORD* p) { return m_pDemux->GetCapabilities(p); }
-STDMETHODIMP CDemuxOutputPin::CheckCapabilities(DWORD* p) { return m_pDemux->CheckCapabilities(p); }
-STDMETHODIMP CDemuxOutputPin::IsFormatSupported(const GUID* p) { return m_pDemux->IsFormatSupported(p); }
-STDMETHODIMP CDemuxOutputPin::QueryPreferredFormat(GUID* p) { return m_pDemux->QueryPreferredFormat(p); }
-STDMETHODIMP CDemuxOutputPin::GetTimeFormat(GUID* p) { return m_pDemux->GetTimeFormat(p); }
-STDMETHODIMP CDemuxOutputPin::IsUsingTimeFormat(const GUID* p) { return m_pDemux->IsUsingTimeFormat(p); }
-STDMETHODIMP CDemuxOutputPin::SetTimeFormat(const GUID* p) { return m_pDemux->SetTimeFormat(p); }
 STDMETHODIMP CDemuxOutputPin::GetDuration(LONGLONG* p) { return m_pDemux->GetDuration(p); }
 STDMETHODIMP CDemuxOutputPin::GetStopPosition(LONGLONG* p) { return m_pDemux->GetStopPosition(p); }
 STDMETHODIMP CDemuxOutputPin::GetCurrentPosition(LONGLONG* p) { return m_pDemux->GetCurrentPosition(p); }
-STDMETHODIMP CDemuxOutputPin::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                                const GUID* pSourceFormat)
-{
-    return m_pDemux->ConvertTimeFormat(pTarget, pTargetFormat, Source, pSourceFormat);
-}
 STDMETHODIMP CDemuxOutputPin::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop,
                                            DWORD dwStopFlags)
 {
@@ -491,37 +487,6 @@ STDMETHODIMP CDemuxFilter::GetCapabilities(DWORD* pCapabilities)
     return S_OK;
 }
 
-STDMETHODIMP CDemuxFilter::CheckCapabilities(DWORD* pCapabilities)
-{
-    CheckPointer(pCapabilities, E_POINTER);
-    DWORD asked = *pCapabilities;
-    *pCapabilities &= kSeekingCaps;
-    return *pCapabilities == asked ? S_OK : (*pCapabilities != 0 ? S_FALSE : E_FAIL);
-}
-
-STDMETHODIMP CDemuxFilter::IsFormatSupported(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-STDMETHODIMP CDemuxFilter::QueryPreferredFormat(GUID* pFormat) { return GetTimeFormat(pFormat); }
-
-STDMETHODIMP CDemuxFilter::GetTimeFormat(GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    *pFormat = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-STDMETHODIMP CDemuxFilter::IsUsingTimeFormat(const GUID* pFormat) { return IsFormatSupported(pFormat); }
-
-STDMETHODIMP CDemuxFilter::SetTimeFormat(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
 STDMETHODIMP CDemuxFilter::GetDuration(LONGLONG* pDuration)
 {
     CheckPointer(pDuration, E_POINTER);
@@ -547,18 +512,6 @@ STDMETHODIMP CDemuxFilter::GetCurrentPosition(LONGLONG* pCurrent)
     CheckPointer(pCurrent, E_POINTER);
     std::lock_guard<std::mutex> hold(m_seekLock);
     *pCurrent = m_lastTime;
-    return S_OK;
-}
-
-STDMETHODIMP CDemuxFilter::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                             const GUID* pSourceFormat)
-{
-    CheckPointer(pTarget, E_POINTER);
-    const GUID& target = pTargetFormat != nullptr ? *pTargetFormat : TIME_FORMAT_MEDIA_TIME;
-    const GUID& source = pSourceFormat != nullptr ? *pSourceFormat : TIME_FORMAT_MEDIA_TIME;
-    if (target != TIME_FORMAT_MEDIA_TIME || source != TIME_FORMAT_MEDIA_TIME)
-        return E_INVALIDARG;
-    *pTarget = Source;
     return S_OK;
 }
 

@@ -31,7 +31,7 @@ private:
     CDemuxFilter* m_pDemux;
 };
 
-class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
+class CDemuxOutputPin : public CBaseOutputPin, public CSeekingTimeFormat {
 public:
     CDemuxOutputPin(CDemuxFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR name, const StreamDesc& desc);
     DECLARE_IUNKNOWN
@@ -42,17 +42,9 @@ public:
 
     // IMediaSeeking, answered by the filter.
     STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP CheckCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP IsFormatSupported(const GUID* pFormat) override;
-    STDMETHODIMP QueryPreferredFormat(GUID* pFormat) override;
-    STDMETHODIMP GetTimeFormat(GUID* pFormat) override;
-    STDMETHODIMP IsUsingTimeFormat(const GUID* pFormat) override;
-    STDMETHODIMP SetTimeFormat(const GUID* pFormat) override;
     STDMETHODIMP GetDuration(LONGLONG* pDuration) override;
     STDMETHODIMP GetStopPosition(LONGLONG* pStop) override;
     STDMETHODIMP GetCurrentPosition(LONGLONG* pCurrent) override;
-    STDMETHODIMP ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                   const GUID* pSourceFormat) override;
     STDMETHODIMP SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
     STDMETHODIMP GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
     STDMETHODIMP GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;
@@ -62,12 +54,15 @@ public:
 
     const StreamDesc& Desc() const { return m_desc; }
 
+protected:
+    HRESULT TimeFormatPeer(IMediaSeeking** ppPeer) override;
+
 private:
     CDemuxFilter* m_pDemux;
     StreamDesc m_desc;
 };
 
-class CDemuxFilter : public CBaseFilter, public IMediaSeeking, public IFileSourceFilter, private ByteSource {
+class CDemuxFilter : public CBaseFilter, public CSeekingTimeFormat, public IFileSourceFilter, private ByteSource {
 public:
     // aviNames: pins are named "Stream 00", "Stream 01"... as the AVI
     // splitter names them; otherwise "Video", "Audio" ("Video 2"...).
@@ -95,17 +90,9 @@ public:
 
     // IMediaSeeking
     STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP CheckCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP IsFormatSupported(const GUID* pFormat) override;
-    STDMETHODIMP QueryPreferredFormat(GUID* pFormat) override;
-    STDMETHODIMP GetTimeFormat(GUID* pFormat) override;
-    STDMETHODIMP IsUsingTimeFormat(const GUID* pFormat) override;
-    STDMETHODIMP SetTimeFormat(const GUID* pFormat) override;
     STDMETHODIMP GetDuration(LONGLONG* pDuration) override;
     STDMETHODIMP GetStopPosition(LONGLONG* pStop) override;
     STDMETHODIMP GetCurrentPosition(LONGLONG* pCurrent) override;
-    STDMETHODIMP ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                   const GUID* pSourceFormat) override;
     STDMETHODIMP SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
     STDMETHODIMP GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
     STDMETHODIMP GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;

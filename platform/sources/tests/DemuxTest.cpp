@@ -6,6 +6,7 @@
 
 #include "../src/Classes.h"
 #include "GraphHelpers.h"
+#include "MediaTimeSeeking.h"
 
 using namespace mediafiles;
 using namespace platsources;
@@ -140,6 +141,16 @@ TEST_F(DemuxTest, AviSplitterServesMjpegAndPcmStreams)
     EXPECT_LE(v.first, 0);
     EXPECT_GT(v.first, -kSecond / 25);
     EXPECT_EQ(v.samples, 13);
+    // The time formats, on the filter and on a pin.
+    IMediaSeeking* seeking = nullptr;
+    ASSERT_EQ(splitter->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+    const DWORD caps = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
+                       AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
+    ExpectMediaTimeOnly(seeking, caps);
+    seeking->Release();
+    ASSERT_EQ(audio->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+    ExpectMediaTimeOnly(seeking, caps);
+    seeking->Release();
     video->Release();
     audio->Release();
     vsink->Release();

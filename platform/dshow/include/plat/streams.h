@@ -17,6 +17,7 @@
 #include "plat/streams/BaseOutputPin.h"
 #include "plat/streams/BaseInputPin.h"
 #include "plat/streams/RenderedInputPin.h"
+#include "plat/streams/SeekingTimeFormat.h"
 #include "plat/streams/PosPassThru.h"
 #include "plat/streams/TransformFilter.h"
 #include "plat/streams/TransformInputPin.h"

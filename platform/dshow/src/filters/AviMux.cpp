@@ -700,43 +700,6 @@ STDMETHODIMP CAviMuxFilter::GetCapabilities(DWORD* pCapabilities)
     return S_OK;
 }
 
-STDMETHODIMP CAviMuxFilter::CheckCapabilities(DWORD* pCapabilities)
-{
-    CheckPointer(pCapabilities, E_POINTER);
-    DWORD wanted = *pCapabilities;
-    *pCapabilities &= DWORD(AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetDuration);
-    return *pCapabilities == wanted ? S_OK : (*pCapabilities ? S_FALSE : E_FAIL);
-}
-
-STDMETHODIMP CAviMuxFilter::IsFormatSupported(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-STDMETHODIMP CAviMuxFilter::QueryPreferredFormat(GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    *pFormat = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-STDMETHODIMP CAviMuxFilter::GetTimeFormat(GUID* pFormat)
-{
-    return QueryPreferredFormat(pFormat);
-}
-
-STDMETHODIMP CAviMuxFilter::IsUsingTimeFormat(const GUID* pFormat)
-{
-    return IsFormatSupported(pFormat);
-}
-
-STDMETHODIMP CAviMuxFilter::SetTimeFormat(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
 STDMETHODIMP CAviMuxFilter::GetDuration(LONGLONG* pDuration)
 {
     CheckPointer(pDuration, E_POINTER);
@@ -752,18 +715,6 @@ STDMETHODIMP CAviMuxFilter::GetStopPosition(LONGLONG* pStop)
 STDMETHODIMP CAviMuxFilter::GetCurrentPosition(LONGLONG* pCurrent)
 {
     return GetDuration(pCurrent);
-}
-
-STDMETHODIMP CAviMuxFilter::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                              const GUID* pSourceFormat)
-{
-    CheckPointer(pTarget, E_POINTER);
-    bool fromMedia = pSourceFormat == nullptr || *pSourceFormat == TIME_FORMAT_MEDIA_TIME;
-    bool toMedia = pTargetFormat == nullptr || *pTargetFormat == TIME_FORMAT_MEDIA_TIME;
-    if (!fromMedia || !toMedia)
-        return E_INVALIDARG;
-    *pTarget = Source;
-    return S_OK;
 }
 
 STDMETHODIMP CAviMuxFilter::GetPositions(LONGLONG* pCurrent, LONGLONG* pStop)

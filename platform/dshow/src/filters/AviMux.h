@@ -64,7 +64,7 @@ private:
     IStream* m_stream = nullptr;
 };
 
-class CAviMuxFilter : public CBaseFilter, public IConfigInterleaving, public IMediaSeeking {
+class CAviMuxFilter : public CBaseFilter, public IConfigInterleaving, public CSeekingTimeFormat {
 public:
     CAviMuxFilter(LPUNKNOWN pUnk, HRESULT* phr);
     ~CAviMuxFilter() override;
@@ -87,17 +87,9 @@ public:
     // IMediaSeeking: the position and duration are the time written so
     // far (media time only); the file cannot be sought.
     STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP CheckCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP IsFormatSupported(const GUID* pFormat) override;
-    STDMETHODIMP QueryPreferredFormat(GUID* pFormat) override;
-    STDMETHODIMP GetTimeFormat(GUID* pFormat) override;
-    STDMETHODIMP IsUsingTimeFormat(const GUID* pFormat) override;
-    STDMETHODIMP SetTimeFormat(const GUID* pFormat) override;
     STDMETHODIMP GetDuration(LONGLONG* pDuration) override;
     STDMETHODIMP GetStopPosition(LONGLONG* pStop) override;
     STDMETHODIMP GetCurrentPosition(LONGLONG* pCurrent) override;
-    STDMETHODIMP ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                   const GUID* pSourceFormat) override;
     STDMETHODIMP SetPositions(LONGLONG*, DWORD, LONGLONG*, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
     STDMETHODIMP GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;

@@ -1008,52 +1008,17 @@ STDMETHODIMP CFilterGraph::GetCapabilities(DWORD* pCapabilities)
     return caps == 0 ? E_NOTIMPL : S_OK;
 }
 
-STDMETHODIMP CFilterGraph::CheckCapabilities(DWORD* pCapabilities)
+HRESULT CFilterGraph::IsOtherFormatSupported(const GUID& format)
 {
-    CheckPointer(pCapabilities, E_POINTER);
-    DWORD have = 0;
-    GetCapabilities(&have);
-    DWORD wanted = *pCapabilities;
-    *pCapabilities = wanted & have;
-    if (*pCapabilities == wanted)
-        return S_OK;
-    return *pCapabilities == 0 ? E_FAIL : S_FALSE;
-}
-
-STDMETHODIMP CFilterGraph::IsFormatSupported(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    if (*pFormat == TIME_FORMAT_MEDIA_TIME)
-        return S_OK;
     CAutoLock lock(&m_lock);
     std::vector<IMediaSeeking*> seekers = Seekers();
     HRESULT hr = seekers.empty() ? S_FALSE : S_OK;
     for (IMediaSeeking* p : seekers) {
-        if (p->IsFormatSupported(pFormat) != S_OK)
+        if (p->IsFormatSupported(&format) != S_OK)
             hr = S_FALSE;
     }
     ReleaseSeekers(seekers);
     return hr;
-}
-
-STDMETHODIMP CFilterGraph::QueryPreferredFormat(GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    *pFormat = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-STDMETHODIMP CFilterGraph::GetTimeFormat(GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    *pFormat = m_timeFormat;
-    return S_OK;
-}
-
-STDMETHODIMP CFilterGraph::IsUsingTimeFormat(const GUID* pFormat)
-{
-    CheckPointer(pFormat, E_POINTER);
-    return *pFormat == m_timeFormat ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP CFilterGraph::SetTimeFormat(const GUID* pFormat)
@@ -1140,20 +1105,17 @@ STDMETHODIMP CFilterGraph::GetCurrentPosition(LONGLONG* pCurrent)
     return S_OK;
 }
 
-STDMETHODIMP CFilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                             const GUID* pSourceFormat)
+HRESULT CFilterGraph::ConvertOtherFormat(LONGLONG* pTarget, const GUID& targetFormat, LONGLONG source,
+                                         const GUID& sourceFormat)
 {
-    CheckPointer(pTarget, E_POINTER);
-    const GUID target = pTargetFormat != nullptr ? *pTargetFormat : m_timeFormat;
-    const GUID source = pSourceFormat != nullptr ? *pSourceFormat : m_timeFormat;
-    if (target == source) {
-        *pTarget = Source;
+    if (targetFormat == sourceFormat) {
+        *pTarget = source;
         return S_OK;
     }
     CAutoLock lock(&m_lock);
     std::vector<IMediaSeeking*> seekers = Seekers();
     HRESULT hr = seekers.empty() ? E_NOTIMPL
-                                 : seekers.front()->ConvertTimeFormat(pTarget, &target, Source, &source);
+                                 : seekers.front()->ConvertTimeFormat(pTarget, &targetFormat, source, &sourceFormat);
     ReleaseSeekers(seekers);
     return hr;
 }

@@ -18,7 +18,7 @@ class CFilterGraph : public CUnknown,
                      public IMediaControl,
                      public IMediaEventEx,
                      public IMediaEventSink,
-                     public IMediaSeeking,
+                     public CSeekingTimeFormat,
                      public IMediaPosition,
                      public IMediaFilter,
                      public IVideoWindow,
@@ -88,19 +88,13 @@ public:
     STDMETHODIMP GetNotifyFlags(LONG* lplNoNotifyFlags) override;
     STDMETHODIMP Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
 
-    // IMediaSeeking
+    // IMediaSeeking. Time formats: media time, or one that every renderer
+    // can use, set while stopped (CSeekingTimeFormat with the hooks below).
     STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP CheckCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP IsFormatSupported(const GUID* pFormat) override;
-    STDMETHODIMP QueryPreferredFormat(GUID* pFormat) override;
-    STDMETHODIMP GetTimeFormat(GUID* pFormat) override;
-    STDMETHODIMP IsUsingTimeFormat(const GUID* pFormat) override;
     STDMETHODIMP SetTimeFormat(const GUID* pFormat) override;
     STDMETHODIMP GetDuration(LONGLONG* pDuration) override;
     STDMETHODIMP GetStopPosition(LONGLONG* pStop) override;
     STDMETHODIMP GetCurrentPosition(LONGLONG* pCurrent) override;
-    STDMETHODIMP ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                   const GUID* pSourceFormat) override;
     STDMETHODIMP SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
     STDMETHODIMP GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
     STDMETHODIMP GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;
@@ -146,6 +140,12 @@ public:
     STDMETHODIMP GetCurrentImage(LONG* pBufferSize, LONG* pDIBImage) override;
     STDMETHODIMP IsUsingDefaultSource() override;
     STDMETHODIMP IsUsingDefaultDestination() override;
+
+protected:
+    GUID CurrentTimeFormat() override { return m_timeFormat; }
+    HRESULT IsOtherFormatSupported(const GUID& format) override;
+    HRESULT ConvertOtherFormat(LONGLONG* pTarget, const GUID& targetFormat, LONGLONG source,
+                               const GUID& sourceFormat) override;
 
 private:
     struct Entry {

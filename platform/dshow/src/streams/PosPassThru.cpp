@@ -96,19 +96,8 @@ HRESULT CPosPassThru::GetMediaTime(LONGLONG*, LONGLONG*) { return E_FAIL; }
     return hr
 
 STDMETHODIMP CPosPassThru::GetCapabilities(DWORD* pCaps) { PASS_SEEKING(GetCapabilities(pCaps)); }
-STDMETHODIMP CPosPassThru::CheckCapabilities(DWORD* pCaps) { PASS_SEEKING(CheckCapabilities(pCaps)); }
-STDMETHODIMP CPosPassThru::IsFormatSupported(const GUID* pFormat) { PASS_SEEKING(IsFormatSupported(pFormat)); }
-STDMETHODIMP CPosPassThru::QueryPreferredFormat(GUID* pFormat) { PASS_SEEKING(QueryPreferredFormat(pFormat)); }
-STDMETHODIMP CPosPassThru::GetTimeFormat(GUID* pFormat) { PASS_SEEKING(GetTimeFormat(pFormat)); }
-STDMETHODIMP CPosPassThru::IsUsingTimeFormat(const GUID* pFormat) { PASS_SEEKING(IsUsingTimeFormat(pFormat)); }
-STDMETHODIMP CPosPassThru::SetTimeFormat(const GUID* pFormat) { PASS_SEEKING(SetTimeFormat(pFormat)); }
 STDMETHODIMP CPosPassThru::GetDuration(LONGLONG* pDuration) { PASS_SEEKING(GetDuration(pDuration)); }
 STDMETHODIMP CPosPassThru::GetStopPosition(LONGLONG* pStop) { PASS_SEEKING(GetStopPosition(pStop)); }
-STDMETHODIMP CPosPassThru::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                             const GUID* pSourceFormat)
-{
-    PASS_SEEKING(ConvertTimeFormat(pTarget, pTargetFormat, Source, pSourceFormat));
-}
 STDMETHODIMP CPosPassThru::SetPositions(LONGLONG* pCurrent, DWORD CurrentFlags, LONGLONG* pStop, DWORD StopFlags)
 {
     PASS_SEEKING(SetPositions(pCurrent, CurrentFlags, pStop, StopFlags));

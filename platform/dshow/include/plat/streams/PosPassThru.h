@@ -5,6 +5,7 @@
 
 #include "plat/streams/CritSec.h"
 #include "plat/streams/MediaType.h"
+#include "plat/streams/SeekingTimeFormat.h"
 
 class PLATDSHOW_API CMediaPosition : public IMediaPosition, public CUnknown {
 public:
@@ -21,26 +22,18 @@ public:
                         VARIANT* pvarResult, EXCEPINFO* pexcepinfo, UINT* puArgErr) override;
 };
 
-class PLATDSHOW_API CPosPassThru : public IMediaSeeking, public CMediaPosition {
+class PLATDSHOW_API CPosPassThru : public CSeekingTimeFormat, public CMediaPosition {
 public:
     CPosPassThru(const TCHAR* pName, LPUNKNOWN pUnk, HRESULT* phr, IPin* pPin);
 
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
-    // IMediaSeeking
+    // IMediaSeeking (its time-format half passed on by CSeekingTimeFormat)
     STDMETHODIMP GetCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP CheckCapabilities(DWORD* pCapabilities) override;
-    STDMETHODIMP IsFormatSupported(const GUID* pFormat) override;
-    STDMETHODIMP QueryPreferredFormat(GUID* pFormat) override;
-    STDMETHODIMP GetTimeFormat(GUID* pFormat) override;
-    STDMETHODIMP IsUsingTimeFormat(const GUID* pFormat) override;
-    STDMETHODIMP SetTimeFormat(const GUID* pFormat) override;
     STDMETHODIMP GetDuration(LONGLONG* pDuration) override;
     STDMETHODIMP GetStopPosition(LONGLONG* pStop) override;
     STDMETHODIMP GetCurrentPosition(LONGLONG* pCurrent) override;
-    STDMETHODIMP ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
-                                   const GUID* pSourceFormat) override;
     STDMETHODIMP SetPositions(LONGLONG* pCurrent, DWORD CurrentFlags, LONGLONG* pStop, DWORD StopFlags) override;
     STDMETHODIMP GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
     STDMETHODIMP GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;
@@ -68,6 +61,7 @@ protected:
     // VFW_E_NOT_CONNECTED when there is none.
     HRESULT GetPeerSeeking(IMediaSeeking** ppMS);
     HRESULT GetPeer(IMediaPosition** ppMP);
+    HRESULT TimeFormatPeer(IMediaSeeking** ppPeer) override { return GetPeerSeeking(ppPeer); }
     virtual HRESULT GetMediaTime(LONGLONG* pStartTime, LONGLONG* pEndTime);
 
     IPin* m_pPin;
