@@ -180,3 +180,31 @@ TEST_F(RecorderMainDialogTest, TheCloseBoxSavesAndCloses)
         std::filesystem::remove(mFolder.File("Tavolen.ini"));
     });
 }
+
+// The system menu's About item, the drag icon and the Record menu.
+TEST_F(RecorderMainDialogTest, SystemMenuAboutDragIconAndRecordMenu)
+{
+    std::string aboutTitle;
+    gOtherDialog = [&](HWND dialog) {
+        char title[128] = {};
+        ::GetWindowTextA(dialog, title, sizeof title);
+        aboutTitle = title;
+        ::EndDialog(dialog, IDOK);
+    };
+    RunProgram([&](CRecorderMainDialog& dialog) {
+        CMenu* menu = dialog.GetSystemMenu(FALSE);
+        ASSERT_NE(menu, nullptr);
+        CString text;
+        EXPECT_GT(menu->GetMenuString(IDM_ABOUTBOX, text, MF_BYCOMMAND), 0);
+        EXPECT_EQ(std::string(text), "&About Zelkora Tavolen...");
+        dialog.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        EXPECT_NE(aboutTitle.find("Zelkora Tavolen"), std::string::npos) << aboutTitle;
+        EXPECT_NE(dialog.SendMessage(WM_QUERYDRAGICON), 0);
+        EXPECT_EQ(dialog.SendMessage(WM_GETICON, ICON_BIG), dialog.SendMessage(WM_QUERYDRAGICON));
+        // Record > Start without a file name asks for one, as the button does.
+        Command(dialog, ID_RECORD_START);
+        dialog.PostMessage(WM_CLOSE);
+    });
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].text, "Please enter a file name.");
+}
