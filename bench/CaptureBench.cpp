@@ -90,9 +90,11 @@ int Record(const std::string& path, double seconds)
     const uintmax_t bytes = uintmax_t(seconds * kRate) * 4;
     if (control->Run() != S_OK)
         return 5;
+    // The device reads faster than real time and never ends: stop soon
+    // after the length arecord records, so little is written beyond it.
     std::error_code error;
     while (!(std::filesystem::file_size(path, error) >= bytes && !error))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     control->Stop();
     // The same length as arecord's.
     std::filesystem::resize_file(path, bytes, error);
@@ -146,8 +148,8 @@ int main(int argc, char** argv)
         else if (std::strncmp(argv[i], "--seconds=", 10) == 0)
             seconds = std::max(1.0, std::atof(argv[i] + 10));
     }
-    char pattern[] = "/tmp/zkbench-capture-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    std::string pattern = (std::filesystem::temp_directory_path() / "zkbench-capture-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
         return 1;
     std::string dir = pattern;
     // The tone and the device that reads it.
@@ -171,6 +173,8 @@ int main(int argc, char** argv)
         double ours = 0, peer = 0;
         for (int side = 0; side < 2; ++side) {
             bool oursNow = (side == 0) == (r % 2 == 0);
+            // Each writes a new file: neither pays for emptying its last one.
+            std::filesystem::remove(dir + (oursNow ? "/ours.raw" : "/arecord.wav"));
             if (oursNow)
                 ours = RunChild({self, "--record", dir + "/ours.raw", secondsText});
             else

@@ -12,16 +12,6 @@
 
 namespace {
 
-// The Color Converter as the preview's scaler.
-class CPreviewScalerWrapper : public COwnTransformWrapper {
-public:
-    explicit CPreviewScalerWrapper(CDirectShowGraph* graph)
-        : COwnTransformWrapper(graph, "Video Scaler", CLSID_ZelkoraColorConverter, "Video In", "Video Out",
-                               MEDIATYPE_Video, true)
-    {
-    }
-};
-
 // The outside OGG multiplexer.
 const SFilterRow kOggMux = {"Ogg Mux", "{8CAE96B7-85B1-4605-B23C-17FF5262B296}", kPromptNone, false,
                             kBothInputsAnyDynamic};
@@ -247,7 +237,7 @@ void CAudioOutputFilters::ConnectPreview(CFilterPin* videoPin)
     if (videoPin->Connect(mPreviewRenderer->GetInputPin(), nullptr))
         return;
     if (mPreviewScaler == nullptr) {
-        mPreviewScaler = new (std::nothrow) CPreviewScalerWrapper(mGraph);
+        mPreviewScaler = new (std::nothrow) CColorConverterWrapper(mGraph, "Video Scaler");
         if (mPreviewScaler != nullptr && !mPreviewScaler->Create()) {
             mPreviewScaler->Release();
             delete mPreviewScaler;

@@ -48,7 +48,7 @@ IBaseFilter* BindCompressorByName(REFCLSID category, const char* friendlyName, c
             if (match && displayName != nullptr && *displayName != 0) {
                 LPOLESTR wide = nullptr;
                 match = SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &wide)) && wide != nullptr &&
-                        UStringBuffer::ToMultiByte(reinterpret_cast<const WCHAR*>(wide)) == displayName;
+                        CString(UStringBuffer::ToMultiByte(reinterpret_cast<const WCHAR*>(wide))) == displayName;
                 CoTaskMemFree(wide);
             }
             if (match &&

@@ -5,6 +5,7 @@
 
 #include "plat/streams.h"
 #include "zkbase/StringBuffer.h"
+#include "zkengine/CodecProbers.h"
 #include "zkengine/DirectShowFilter.h"
 #include "zkengine/DirectShowGraph.h"
 #include "zkengine/FilterPin.h"
@@ -52,64 +53,6 @@ template <class T> void DeleteAll(CPointerList& list)
     for (int i = list.GetItemCount() - 1; i >= 0; --i)
         delete static_cast<T*>(list.GetAt(i));
     list.RemoveAll();
-}
-
-// The CLSID of a device's property bag, GUID_NULL when it names none.
-GUID ReadClassId(IMoniker* moniker)
-{
-    GUID id = GUID_NULL;
-    IPropertyBag* bag = nullptr;
-    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag))) ||
-        bag == nullptr)
-        return id;
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    if (SUCCEEDED(bag->Read(u"CLSID", &value, nullptr)) && value.vt == VT_BSTR && value.bstrVal != nullptr) {
-        if (FAILED(CLSIDFromString(value.bstrVal, &id)))
-            id = GUID_NULL;
-    }
-    VariantClear(&value);
-    bag->Release();
-    return id;
-}
-
-struct SCompressorList {
-    CPointerList* list;
-    bool audio;
-};
-
-void CollectCompressor(CDirectShowSystem*, IMoniker* moniker, const char* displayName, const char* friendlyName,
-                       void* data)
-{
-    auto* target = static_cast<SCompressorList*>(data);
-    CDxCompressor* compressor;
-    if (target->audio) {
-        auto* audio = new (std::nothrow) CAudioCompressor;
-        // The system's PCM entry stands for uncompressed audio.
-        if (audio != nullptr && std::strcmp(friendlyName, "PCM") == 0)
-            audio->SetUncompressed(true);
-        compressor = audio;
-    } else {
-        compressor = new (std::nothrow) CVideoCompressor;
-    }
-    if (compressor == nullptr)
-        return;
-    compressor->SetDisplayName(friendlyName);
-    compressor->SetDeviceName(displayName);
-    compressor->SetId(ReadClassId(moniker));
-    target->list->Add(compressor);
-}
-
-void CollectVideoCapture(CDirectShowSystem*, IMoniker*, const char* displayName, const char* friendlyName,
-                         void* data)
-{
-    auto* device = new (std::nothrow) CVideoCaptureDevice;
-    if (device == nullptr)
-        return;
-    device->SetDisplayName(friendlyName);
-    device->SetDeviceName(displayName);
-    static_cast<CPointerList*>(data)->Add(device);
 }
 
 void CollectAudioCapture(CDirectShowSystem* system, IMoniker*, const char* displayName, const char* friendlyName,
@@ -316,11 +259,15 @@ void CDirectShowSystem::IteratorThroughDevices(GUID category, DeviceCallback cal
 
 void CDirectShowSystem::PopulateVideoCaptures()
 {
-    CPointerList found;
-    IteratorThroughDevices(CLSID_VideoInputDeviceCategory, CollectVideoCapture, &found);
+    CVideoCaptureProber prober;
+    prober.Probe();
     // Moved from the last to the first, without broadcasts.
-    for (int i = found.GetItemCount() - 1; i >= 0; --i)
-        mVideoCaptures.Add(found.GetAt(i));
+    CPointerList& found = prober.GetDevices();
+    for (int i = found.GetItemCount() - 1; i >= 0; --i) {
+        void* device = found.GetAt(i);
+        found.RemoveAt(i);
+        mVideoCaptures.Add(device);
+    }
 }
 
 void CDirectShowSystem::PopulateAudioCaptures()
@@ -330,11 +277,16 @@ void CDirectShowSystem::PopulateAudioCaptures()
 
 void CDirectShowSystem::PopulateVideoCompressors()
 {
-    CPointerList found;
-    SCompressorList target{&found, false};
-    IteratorThroughDevices(CLSID_VideoCompressorCategory, CollectCompressor, &target);
-    for (int i = found.GetItemCount() - 1; i >= 0; --i)
-        mVideoCompressors.Add(found.GetAt(i));
+    {
+        CVideoCompressorProber prober;
+        prober.Probe();
+        CPointerList& found = prober.GetCompressors();
+        for (int i = found.GetItemCount() - 1; i >= 0; --i) {
+            void* compressor = found.GetAt(i);
+            found.RemoveAt(i);
+            mVideoCompressors.Add(compressor);
+        }
+    }
 
     struct SImageEntry {
         const char* name;
@@ -374,11 +326,14 @@ void CDirectShowSystem::PopulateVideoCompressors()
 
 void CDirectShowSystem::PopulateAudioCompressors()
 {
-    CPointerList found;
-    SCompressorList target{&found, true};
-    IteratorThroughDevices(CLSID_AudioCompressorCategory, CollectCompressor, &target);
-    for (int i = found.GetItemCount() - 1; i >= 0; --i)
-        mAudioCompressors.Add(found.GetAt(i));
+    CAudioCompressorProber prober;
+    prober.Probe();
+    CPointerList& found = prober.GetCompressors();
+    for (int i = found.GetItemCount() - 1; i >= 0; --i) {
+        void* compressor = found.GetAt(i);
+        found.RemoveAt(i);
+        mAudioCompressors.Add(compressor);
+    }
 }
 
 void CDirectShowSystem::PopulateSplitterTypes()

@@ -7,6 +7,7 @@
 
 #include "zkengine/FilterPin.h"
 #include "zkengine/FilterUtils.h"
+#include "zkengine/OwnFilterWrappers.h"
 #include "zkengine/SourceWrappers.h"
 #include "zkengine/TeeWrappers.h"
 
@@ -39,6 +40,17 @@ bool IsFourCcSubtype(const GUID& subtype, const char* code)
     GUID expected = MEDIASUBTYPE_YUY2; // any four-character-code subtype
     expected.Data1 = MAKEFOURCC(code[0], code[1], code[2], code[3]);
     return std::memcmp(&expected, &subtype, sizeof(GUID)) == 0;
+}
+
+// The candidates of the MPEG-2 splitters, shared with the DVD chain.
+void AddMpeg2VideoCandidates(CPointerList& list)
+{
+    AddAll(list, {2011, 11, 2012, 10, 1020});
+}
+
+void AddMpeg2AudioCandidates(CPointerList& list)
+{
+    AddAll(list, {5, 2011, 4, 3, 1020, 1001});
 }
 
 } // namespace
@@ -493,12 +505,12 @@ bool CMpeg2InputFilters::BuildFilters()
 
 void CMpeg2InputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
 {
-    AddAll(list, {2011, 11, 2012, 10, 1020});
+    AddMpeg2VideoCandidates(list);
 }
 
 void CMpeg2InputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
 {
-    AddAll(list, {5, 2011, 4, 3, 1020, 1001});
+    AddMpeg2AudioCandidates(list);
 }
 
 CMpeg2DemuxInputFilters::CMpeg2DemuxInputFilters(CDirectShowGraph* graph)
@@ -870,6 +882,108 @@ bool CMatroskaInputFilters::BuildFilters()
     return BuildWithSplitter("Matroska Splitter");
 }
 
+// The audio CD track.
+
+CAudioTrackInputFilters::CAudioTrackInputFilters(CDirectShowGraph* graph)
+    : CFileReaderInputFilters(graph), mTrack(nullptr), mDoubleBuffer(nullptr),
+      mAdapterId(CAudioTrackWrapper::kNoAdapter), mScsiId(0), mTrackNumber(0)
+{
+}
+
+CAudioTrackInputFilters::~CAudioTrackInputFilters()
+{
+    CAudioTrackInputFilters::Release();
+    delete mDoubleBuffer;
+}
+
+bool CAudioTrackInputFilters::BuildFilters()
+{
+    if (mSource == nullptr) {
+        mTrack = new (std::nothrow) CAudioTrackWrapper(mGraph, "Audio Track");
+        mSource = mTrack;
+    }
+    if (mTrack != nullptr) {
+        mTrack->SetPath(mPath);
+        mTrack->SetAdapterId(mAdapterId);
+        mTrack->SetScsiId(mScsiId);
+        mTrack->SetTrackNumber(mTrackNumber);
+    }
+    if (mDoubleBuffer == nullptr)
+        mDoubleBuffer = new (std::nothrow) CDoubleBufferWrapper(mGraph, "Double Buffer");
+    return true;
+}
+
+bool CAudioTrackInputFilters::CreateFilters()
+{
+    if (mSource != nullptr && mDoubleBuffer != nullptr && mSource->Create() && mDoubleBuffer->Create())
+        return true;
+    Release();
+    return false;
+}
+
+void CAudioTrackInputFilters::Release()
+{
+    if (mDoubleBuffer != nullptr)
+        mDoubleBuffer->Release();
+    CFileReaderInputFilters::Release();
+}
+
+CFilterPin* CAudioTrackInputFilters::GetAudioPin()
+{
+    return mDoubleBuffer != nullptr ? Found(mDoubleBuffer->GetOutputPin()) : nullptr;
+}
+
+bool CAudioTrackInputFilters::ConnectFilters()
+{
+    return mSource != nullptr && mDoubleBuffer != nullptr && mSource->GetOutputPin() != nullptr &&
+           mSource->GetOutputPin()->Connect(mDoubleBuffer->GetInputPin(), nullptr);
+}
+
+void CAudioTrackInputFilters::DisconnectFilters()
+{
+    if (mDoubleBuffer != nullptr && mDoubleBuffer->GetInputPin() != nullptr)
+        mDoubleBuffer->GetInputPin()->Disconnect();
+    CFileReaderInputFilters::DisconnectFilters();
+}
+
+// The DVD information chain.
+
+CDvdInfoInputFilters::CDvdInfoInputFilters(CDirectShowGraph* graph)
+    : CWindowsMediaInputFilters(graph), mNavigator(nullptr)
+{
+}
+
+bool CDvdInfoInputFilters::BuildFilters()
+{
+    if (mSource == nullptr) {
+        mNavigator = new (std::nothrow) CDvdNavigatorWrapper(mGraph, "DVD");
+        if (mNavigator != nullptr)
+            mNavigator->SetPath(mPath);
+        mSource = mNavigator;
+    }
+    return true;
+}
+
+CFilterPin* CDvdInfoInputFilters::ReaderVideoPin()
+{
+    return mNavigator != nullptr ? Found(mNavigator->GetVideoPin()) : nullptr;
+}
+
+CFilterPin* CDvdInfoInputFilters::ReaderAudioPin()
+{
+    return mNavigator != nullptr ? Found(mNavigator->GetAudioPin()) : nullptr;
+}
+
+void CDvdInfoInputFilters::AddVideoCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddMpeg2VideoCandidates(list);
+}
+
+void CDvdInfoInputFilters::AddAudioCandidates(CPointerList& list, const GUID&, const GUID&, const GUID&)
+{
+    AddMpeg2AudioCandidates(list);
+}
+
 // Making and trying chains.
 
 CFileInputFilters* UFiltersUtils::CreateFileInputFilters(CDirectShowGraph* graph, ESplitterType type)
@@ -883,6 +997,7 @@ CFileInputFilters* UFiltersUtils::CreateFileInputFilters(CDirectShowGraph* graph
     case 6: return new (std::nothrow) CQuickTimeInputFilters(graph);
     case 7: return new (std::nothrow) CRealMediaInputFilters(graph);
     case 12: return new (std::nothrow) CStreamHandlerInputFilters(graph);
+    case 13: return new (std::nothrow) CAudioTrackInputFilters(graph);
     case 14: return new (std::nothrow) CMpeg2DemuxInputFilters(graph);
     case 17: return new (std::nothrow) CMp4InputFilters(graph);
     case 1000: return new (std::nothrow) COggInputFilters(graph);

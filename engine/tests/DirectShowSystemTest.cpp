@@ -1,6 +1,7 @@
 // The system catalogue on the platform's devices and compressors: the
 // tests' ALSA file device, the built-in compressors and the Windows Media
 // runtime's profiles.
+#include "RegistrationTool.h"
 #include "EngineTestSupport.h"
 
 #include <codecvt>
@@ -72,6 +73,9 @@ TEST_F(DirectShowSystemTest, ListsTheSoundCardWithItsLine)
 
 TEST_F(DirectShowSystemTest, ListsThePlatformCompressorsByName)
 {
+    // The probes place the test source and our multiplexers.
+    for (const char* module : {"libzkaudiofmt.so", "libzksinks.so"})
+        ASSERT_EQ(zktest::RegisterModule(module), 0u);
     CDirectShowSystem system;
     ASSERT_GE(system.GetAudioCompressorCount(), 3);
     CAudioCompressor* pcm = system.GetAudioCompressor(0);

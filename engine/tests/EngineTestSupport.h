@@ -10,6 +10,7 @@
 #include "plat/afx.h" // before the base classes: both name ASSERT
 #include "../../platform/dshow/tests/TestFilters.h"
 #include "TempFolder.h"
+#include "zkengine/CodecProbers.h"
 
 namespace enginetest {
 
@@ -71,6 +72,8 @@ protected:
         ASSERT_FALSE(mRegistry.Dir().empty());
         setenv("ZK_REGISTRY_ROOT", mRegistry.Dir().c_str(), 1);
         setenv("ZK_HEADLESS", "1", 1);
+        // The codec cache of any catalogue the test builds.
+        StCodecProbeGuard::SetCacheFile((mRegistry.Dir() + "/codecs.ini").c_str());
         CoInitialize(nullptr);
         PlatRegisterBuiltinClass(CLSID_ZkTestSource, CreateSource);
         PlatRegisterBuiltinClass(CLSID_ZkTestSink, CreateSink);
@@ -87,6 +90,7 @@ protected:
         PlatUnregisterBuiltinClass(CLSID_ZkTestTransform);
         PlatUnregisterBuiltinClass(CLSID_ZkTestRenderer);
         CoUninitialize();
+        StCodecProbeGuard::SetCacheFile(nullptr);
         unsetenv("ZK_REGISTRY_ROOT");
     }
 

@@ -291,7 +291,7 @@ TEST_F(FileInputFiltersTest, MissingOrDamagedFilesFailCleanly)
 
 TEST_F(FileInputFiltersTest, ContainerTypesWithoutAChainGiveNone)
 {
-    for (ESplitterType type : {0, 8, 13, 1002, 2100, -1})
+    for (ESplitterType type : {0, 8, 1002, 2100, -1})
         EXPECT_EQ(UFiltersUtils::CreateFileInputFilters(&mGraph, type), nullptr) << type;
     EXPECT_EQ(UFiltersUtils::TestFileInputFilters(&mGraph, "x.wav", 8, 0, 0), nullptr);
 }

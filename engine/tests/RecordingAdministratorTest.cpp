@@ -4,6 +4,7 @@
 #include "RecordingTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <filesystem>
@@ -379,6 +380,66 @@ TEST_F(RecordingAdministratorTest, AGraphThatFailsToBuildReturnsToTheEmptyState)
                              "complete path with drive letter; and\n2. Your codec settings are valid.\n");
     }
     EXPECT_FALSE(std::filesystem::exists(good));
+}
+
+// The tone device opens while the graph is built but cannot open when the
+// run starts (its file is gone, as a card another program took): the run
+// fails with the container's prompt, the graph stays built until the
+// release, and the same graph records once the device is back.
+TEST_F(RecordingAdministratorTest, AFailedRunLeavesTheGraphBuiltUntilReleased)
+{
+    const std::string tone = mAlsaFolder.File("tone.raw");
+    const std::string kept = mAlsaFolder.File("tone.kept");
+    struct Case {
+        ESplitterType type;
+        const char* codec;
+        const char* file;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {kSplitterWav, "PCM", "failed.wav",
+         "Failed to start the DirectShow task. This can be caused by bad file path, or installation problem with "
+         "the application or DirectX."},
+        {kSplitterWindowsMedia, "", "failed.wma",
+         "Failed to start the DirectShow task to create Windows Media file. This is usually caused by absent or "
+         "outdated Windows Media Format installation. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sDialogs.clear();
+        sBoxes.clear();
+        const std::string path = mOut.File(c.file);
+        Configure(c.type, c.codec, path);
+        mAdmin.SetFileReplace(kFileReplaceOverwrite);
+        if (c.type == kSplitterWindowsMedia) {
+            CWmProfile* profile = mSystem->FindCloseMatch(9, 128000, false, true);
+            ASSERT_NE(profile, nullptr);
+            mAdmin.SetProfile(profile->GetName());
+        }
+        ASSERT_TRUE(mAdmin.Create()) << (sDialogs.empty() ? "" : sDialogs.back());
+        ASSERT_EQ(std::rename(tone.c_str(), kept.c_str()), 0);
+        EXPECT_FALSE(mAdmin.Play());
+        ASSERT_EQ(std::rename(kept.c_str(), tone.c_str()), 0);
+        ASSERT_EQ(sDialogs.size(), 1u);
+        EXPECT_EQ(sDialogs[0], c.prompt);
+        EXPECT_NE(mAdmin.GetGraph(), nullptr);
+        EXPECT_NE(mAdmin.GetInputFilters(), nullptr);
+        EXPECT_NE(mAdmin.GetOutputFilters(), nullptr);
+        EXPECT_FALSE(mAdmin.IsPlaying());
+        mAdmin.InformError();
+        ASSERT_EQ(sBoxes.size(), 1u);
+        EXPECT_EQ(sBoxes[0], "Cannot start recording.\n\nPlease make sure\n1. The output file path is a valid "
+                             "complete path with drive letter; and\n2. Your codec settings are valid.\n");
+
+        // The graph that stayed runs once the device opens again.
+        ASSERT_TRUE(mAdmin.Play());
+        EXPECT_TRUE(PumpUntil([&] { return PassTime() >= 0.3; }));
+        mAdmin.Stop();
+        mAdmin.Release();
+        EXPECT_EQ(mAdmin.GetGraph(), nullptr);
+        EXPECT_EQ(sDialogs.size(), 1u);
+        EXPECT_EQ(Probe(path).rate, 44100);
+    }
 }
 
 TEST_F(RecordingAdministratorTest, TheVolumeIsStoredAndReachesTheChainOnceItExists)

@@ -1,5 +1,6 @@
 // The output format panel bound to a recording document's output type, on
 // the real catalogue: the file type, codec and Windows Media rows both ways.
+#include "RegistrationTool.h"
 #include "../../engine/tests/EngineTestSupport.h"
 
 #include "zkpanels/AudioCodecController.h"
@@ -37,26 +38,21 @@ protected:
     {
         EngineTest::SetUp();
         CDirectShowSystem::sNeedsVideo = false;
+        // The catalogue probes the platform's compressors.
+        for (const char* module : {"libzkaudiofmt.so", "libzksinks.so"})
+            ASSERT_EQ(zktest::RegisterModule(module), 0u);
         mSystem = std::make_unique<CWindowsMediaSystem>();
-        // What the codec probe records: PCM into WAV and AVI, MP3 into MP3.
+        // What the codec probe found: PCM into WAV and AVI, MP3 into MP3 and AVI.
         CAudioCompressor* pcm = mSystem->FindAudioCompressor("PCM");
         CAudioCompressor* mp3 = mSystem->FindAudioCompressor("MPEG Layer-3");
         ASSERT_NE(pcm, nullptr);
         ASSERT_NE(mp3, nullptr);
-        pcm->SetMuxSupport(kMuxSupported, kSplitterWav);
-        pcm->SetMuxSupport(kMuxSupported, kSplitterAvi);
-        mp3->SetMuxSupport(kMuxSupported, kSplitterMpeg1);
-        mp3->SetMuxSupport(kMuxSupported, kSplitterAvi);
-        if (pcm->GetSettingCount() == 0) {
-            Add(pcm, 44100, 2, 16, 1411200);
-            Add(pcm, 22050, 2, 16, 705600);
-            Add(pcm, 22050, 1, 8, 176400);
-        }
-        if (mp3->GetSettingCount() == 0) {
-            Add(mp3, 48000, 2, 0, 128000);
-            Add(mp3, 44100, 2, 0, 128000);
-            Add(mp3, 44100, 2, 0, 192000);
-        }
+        ASSERT_EQ(pcm->GetMuxSupport(kSplitterWav), kMuxSupported);
+        ASSERT_EQ(pcm->GetMuxSupport(kSplitterAvi), kMuxSupported);
+        ASSERT_EQ(mp3->GetMuxSupport(kSplitterMpeg1), kMuxSupported);
+        ASSERT_EQ(mp3->GetMuxSupport(kSplitterAvi), kMuxSupported);
+        ASSERT_TRUE(pcm->HasSetting(kSplitterWav, 44100, 2, 16, 1411200));
+        ASSERT_TRUE(mp3->HasSetting(kSplitterMpeg1, 44100, 2, 0, 192000));
         mOldBoxHook = PlatSetMessageBoxHook(&BoxHook);
         mTop = new CFrameWnd;
         ASSERT_TRUE(mTop->Create(nullptr, "Top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 400)));
@@ -73,16 +69,6 @@ protected:
         AfxLockTempMaps();
         AfxUnlockTempMaps();
         EngineTest::TearDown();
-    }
-    static void Add(CAudioCompressor* compressor, unsigned long rate, unsigned short channels, unsigned short bits,
-                    unsigned long bitrate)
-    {
-        auto* setting = new CAudioCompressorSetting;
-        setting->SetSampleRate(rate);
-        setting->SetChannelCount(channels);
-        setting->SetBitsPerSample(bits);
-        setting->SetBitrate(bitrate);
-        compressor->AddSetting(setting);
     }
     CVideoType& Type() { return mSetting.GetVideoType(); }
     static std::string Selected(CComboBox& combo)
@@ -157,12 +143,15 @@ TEST_F(AudioOutputPanelTest, CodecRowsFollowTheDocumentBothWays)
         Pick(panel, IDC_CODEC_RATE, rate);
         EXPECT_EQ(std::string(CAudioCodecController::GetSampleRateText(Type().GetAudioCodec().GetSampleRate())),
                   rate);
+        ASSERT_NE(panel.GetController().GetCompressor(), nullptr);
+        EXPECT_TRUE(panel.GetController().GetCompressor()->HasSetting(kSplitterWav,
+                                                                      Type().GetAudioCodec().GetSampleRate()));
     }
     CAudioCompressor* compressor = panel.GetController().GetCompressor();
     ASSERT_NE(compressor, nullptr);
-    // 8 kHz is one PCM lacks here: it is never offered.
+    // The probe found 8 kHz for PCM: it is offered.
     const std::vector<std::string> offered = Entries(rates);
-    EXPECT_EQ(std::find(offered.begin(), offered.end(), CAudioCodecController::k8khzText), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), CAudioCodecController::k8khzText), offered.end());
     if (compressor->HasSetting(kSplitterWav, 22050)) {
         ASSERT_TRUE(Type().GetAudioCodec().SetSampleRate(22050) || Type().GetAudioCodec().GetSampleRate() == 22050);
         EXPECT_EQ(Selected(rates), CAudioCodecController::k22khzText);
@@ -199,7 +188,11 @@ TEST_F(AudioOutputPanelTest, BitratesOfTheCompressorBothWays)
     ASSERT_EQ(codec.GetChannelCount(), 2);
     CComboBox& bitrates = Combo(panel, IDC_CODEC_BITRATE);
     const std::vector<std::string> listed = Entries(bitrates);
-    ASSERT_EQ(listed, (std::vector<std::string>{"128.0 kb/sec", "192.0 kb/sec"}));
+    // The MPEG-1 layer III rates the probe found at 44.1 kHz stereo.
+    ASSERT_EQ(listed, (std::vector<std::string>{"32.0 kb/sec", "40.0 kb/sec", "48.0 kb/sec", "56.0 kb/sec",
+                                                "64.0 kb/sec", "80.0 kb/sec", "96.0 kb/sec", "112.0 kb/sec",
+                                                "128.0 kb/sec", "160.0 kb/sec", "192.0 kb/sec", "224.0 kb/sec",
+                                                "256.0 kb/sec", "320.0 kb/sec"}));
     Pick(panel, IDC_CODEC_BITRATE, "192.0 kb/sec");
     EXPECT_EQ(codec.GetBitrate(), 192000u);
     codec.SetBitrate(128000);
@@ -209,8 +202,8 @@ TEST_F(AudioOutputPanelTest, BitratesOfTheCompressorBothWays)
     EXPECT_FALSE(Visible(panel, IDC_CODEC_BITS_LABEL));
     EXPECT_TRUE(Visible(panel, IDC_CODEC_BITRATE));
     // A bitrate the list lacks shows as no selection, and the model keeps it.
-    codec.SetBitrate(64000);
-    if (codec.GetBitrate() == 64000u) {
+    codec.SetBitrate(144000);
+    if (codec.GetBitrate() == 144000u) {
         EXPECT_EQ(bitrates.GetCurSel(), -1);
     }
     panel.DestroyWindow();

@@ -1,5 +1,6 @@
 // The source and codec monitors on the real catalogue: the tests' ALSA
 // file device and the platform's compressors.
+#include "RegistrationTool.h"
 #include "../../engine/tests/EngineTestSupport.h"
 #include "../../platform/dshow/tests/AlsaTestDevices.h"
 
@@ -21,6 +22,7 @@
 #include "zkmedia/AudioSource.h"
 #include "zkmedia/VideoType.h"
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -31,36 +33,22 @@ protected:
     {
         EngineTest::SetUp();
         CDirectShowSystem::sNeedsVideo = false;
+        // The catalogue probes the platform's compressors.
+        for (const char* module : {"libzkaudiofmt.so", "libzksinks.so"})
+            ASSERT_EQ(zktest::RegisterModule(module), 0u);
         mSystem = std::make_unique<CDirectShowSystem>();
-        // What the codec probe records: PCM into WAV and AVI, MP3 into MP3.
+        // What the codec probe found: PCM into WAV and AVI, MP3 into MP3 and WAV.
         mPcm = mSystem->FindAudioCompressor("PCM");
         mMp3 = mSystem->FindAudioCompressor("MPEG Layer-3");
         ASSERT_NE(mPcm, nullptr);
         ASSERT_NE(mMp3, nullptr);
-        mPcm->SetMuxSupport(kMuxSupported, kSplitterWav);
-        mPcm->SetMuxSupport(kMuxSupported, kSplitterAvi);
-        mPcm->SetMuxSupport(kMuxNotSupported, kSplitterMpeg1);
-        mMp3->SetMuxSupport(kMuxSupported, kSplitterMpeg1);
-        mMp3->SetMuxSupport(kMuxSupported, kSplitterWav);
-        if (mPcm->GetSettingCount() == 0) {
-            Add(mPcm, 44100, 2, 16, 1411200);
-            Add(mPcm, 22050, 1, 8, 176400);
-        }
-        if (mMp3->GetSettingCount() == 0) {
-            Add(mMp3, 48000, 2, 0, 128000);
-            Add(mMp3, 44100, 2, 0, 128000);
-            Add(mMp3, 44100, 2, 0, 192000);
-        }
-    }
-    static void Add(CAudioCompressor* compressor, unsigned long rate, unsigned short channels, unsigned short bits,
-                    unsigned long bitrate)
-    {
-        auto* setting = new CAudioCompressorSetting;
-        setting->SetSampleRate(rate);
-        setting->SetChannelCount(channels);
-        setting->SetBitsPerSample(bits);
-        setting->SetBitrate(bitrate);
-        compressor->AddSetting(setting);
+        ASSERT_EQ(mPcm->GetMuxSupport(kSplitterWav), kMuxSupported);
+        ASSERT_EQ(mPcm->GetMuxSupport(kSplitterAvi), kMuxSupported);
+        ASSERT_EQ(mPcm->GetMuxSupport(kSplitterMpeg1), kMuxNotSupported);
+        ASSERT_EQ(mMp3->GetMuxSupport(kSplitterMpeg1), kMuxSupported);
+        ASSERT_EQ(mMp3->GetMuxSupport(kSplitterWav), kMuxSupported);
+        ASSERT_TRUE(mPcm->HasSetting(kSplitterWav, 22050, 1, 8, 176400));
+        ASSERT_TRUE(mMp3->HasSetting(kSplitterMpeg1, 48000, 2, 0, 128000));
     }
     void TearDown() override
     {
@@ -150,23 +138,37 @@ TEST_F(MonitorTest, ANewContainerBringsTheCodecToAWritableCompressor)
 
 TEST_F(MonitorTest, ACompressorWithoutTheRateTakesItsHighestAndTheRestFollows)
 {
+    // A compressor of our own shape, for AVI: 12000 Hz only in mono 8-bit
+    // (the platform's compressors give every combination they have).
+    CAudioCompressor* mono = mSystem->CreateAudioCompressor("ZK Mono Codec");
+    mono->SetMuxSupport(kMuxSupported, kSplitterAvi);
+    for (auto f : {std::array<unsigned long, 4>{44100, 2, 16, 1411200}, std::array<unsigned long, 4>{12000, 1, 8, 96000}}) {
+        auto* setting = new CAudioCompressorSetting;
+        setting->SetSampleRate(f[0]);
+        setting->SetChannelCount(static_cast<unsigned short>(f[1]));
+        setting->SetBitsPerSample(static_cast<unsigned short>(f[2]));
+        setting->SetBitrate(f[3]);
+        mono->AddSetting(setting);
+    }
     CAudioCodecMonitor monitor;
     monitor.SetSplitterType(kSplitterMpeg1);
     monitor.SetAudioCodec(&Codec());
-    Codec().SetDisplayName("PCM"); // cannot be written into MP3, but chosen by name
-    monitor.SetSplitterType(kSplitterWav);
-    ASSERT_STREQ(Codec().GetDisplayName(), "PCM");
-    Codec().SetSampleRate(22050);
-    EXPECT_EQ(Codec().GetChannelCount(), 1) << "22050 Hz is there only in mono";
+    Codec().SetDisplayName("ZK Mono Codec"); // cannot be written into MP3, but chosen by name
+    monitor.SetSplitterType(kSplitterAvi);
+    ASSERT_STREQ(Codec().GetDisplayName(), "ZK Mono Codec");
+    Codec().SetSampleRate(12000);
+    EXPECT_EQ(Codec().GetChannelCount(), 1) << "12000 Hz is there only in mono";
     EXPECT_EQ(Codec().GetBitsPerSample(), 8);
-    EXPECT_EQ(Codec().GetBitrate(), 176400u);
-    EXPECT_EQ(Codec().GetSampleRate(), 22050u) << "a rate set directly is kept";
+    EXPECT_EQ(Codec().GetBitrate(), 96000u);
+    EXPECT_EQ(Codec().GetSampleRate(), 12000u) << "a rate set directly is kept";
 
+    // The MP3 encoder has no 12 kHz.
     Codec().SetDisplayName("MPEG Layer-3");
     EXPECT_EQ(Codec().GetSampleRate(), 48000u) << "the compressor's highest rate";
-    EXPECT_EQ(Codec().GetChannelCount(), 2);
+    EXPECT_EQ(Codec().GetChannelCount(), 1);
     EXPECT_EQ(Codec().GetBitsPerSample(), 0);
-    EXPECT_EQ(Codec().GetBitrate(), 128000u);
+    EXPECT_EQ(Codec().GetBitrate(), 96000u);
+    EXPECT_TRUE(Writable(kSplitterAvi));
     monitor.SetAudioCodec(nullptr);
 }
 

@@ -20,8 +20,8 @@
 #include "zkengine/OutputFilters.h"
 
 class CAudioResamplerWrapper;
+class CColorConverterWrapper;
 class CTimeCleanerWrapper;
-class CTransformFilterWrapper;
 class CSinkFilterWrapper;
 
 class ZKENGINE_API CAudioOutputFilters : public CFileOutputFilters {
@@ -61,7 +61,7 @@ public:
     unsigned long GetBitrate() const { return mBitrate; }
     const CString& GetProfile() const { return mProfile; }
     bool GetPreview() const { return mPreview; }
-    CTransformFilterWrapper* GetPreviewScaler() const { return mPreviewScaler; }
+    CColorConverterWrapper* GetPreviewScaler() const { return mPreviewScaler; }
     CSinkFilterWrapper* GetPreviewRenderer() const { return mPreviewRenderer; }
     CAudioResamplerWrapper* GetResampler() const { return mResampler; }
     CTimeCleanerWrapper* GetTimeCleaner() const { return mTimeCleaner; }
@@ -70,7 +70,7 @@ protected:
     // The preview: failures leave the recording as it is.
     void ConnectPreview(CFilterPin* videoPin);
 
-    CTransformFilterWrapper* mPreviewScaler;
+    CColorConverterWrapper* mPreviewScaler; // "Video Scaler", at its defaults: the input size
     CSinkFilterWrapper* mPreviewRenderer;
     CAudioResamplerWrapper* mResampler;
     CTimeCleanerWrapper* mTimeCleaner;

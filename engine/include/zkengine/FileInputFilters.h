@@ -228,8 +228,9 @@ public:
     CWmSourceWrapper* GetReader() const { return mReader; }
 
 protected:
-    CFilterPin* ReaderVideoPin();
-    CFilterPin* ReaderAudioPin();
+    // The source's own stream pins, when they can be found.
+    virtual CFilterPin* ReaderVideoPin();
+    virtual CFilterPin* ReaderAudioPin();
 
     CWmSourceWrapper* mReader; // the source, typed
 };
@@ -330,6 +331,62 @@ class ZKENGINE_API CMatroskaInputFilters : public COggInputFilters {
 public:
     explicit CMatroskaInputFilters(CDirectShowGraph* graph);
     bool BuildFilters() override;
+};
+
+class CAudioTrackWrapper;
+class CDoubleBufferWrapper;
+
+// Type 13: an audio CD track by adapter, SCSI id and track number (with
+// adapter 255, the file at the path) through a "Double Buffer"; audio only.
+class ZKENGINE_API CAudioTrackInputFilters : public CFileReaderInputFilters {
+public:
+    explicit CAudioTrackInputFilters(CDirectShowGraph* graph);
+    ~CAudioTrackInputFilters() override;
+    // The settings reach the track reader here, also on a rebuild.
+    bool BuildFilters() override;
+    bool CreateFilters() override;
+    void Release() override;
+    CFilterPin* GetAudioPin() override;
+    bool ConnectFilters() override;
+    void DisconnectFilters() override;
+
+    void SetAdapterId(unsigned char id) { mAdapterId = id; }
+    void SetScsiId(unsigned char id) { mScsiId = id; }
+    void SetTrackNumber(unsigned char track) { mTrackNumber = track; }
+    unsigned char GetAdapterId() const { return mAdapterId; }
+    unsigned char GetScsiId() const { return mScsiId; }
+    unsigned char GetTrackNumber() const { return mTrackNumber; }
+    CAudioTrackWrapper* GetTrack() const { return mTrack; }
+    CDoubleBufferWrapper* GetDoubleBuffer() const { return mDoubleBuffer; }
+
+protected:
+    CAudioTrackWrapper* mTrack; // the source, typed
+    CDoubleBufferWrapper* mDoubleBuffer;
+    unsigned char mAdapterId;
+    unsigned char mScsiId;
+    unsigned char mTrackNumber;
+};
+
+class CDvdNavigatorWrapper;
+
+// The DVD information chain: the system's DVD navigator, pointed at the
+// path, delivers the streams ("Video Out" found by "Video", "Audio Out" by
+// "AC3"); the candidates are those of the MPEG-2 splitter. Made directly,
+// not by container type.
+class ZKENGINE_API CDvdInfoInputFilters : public CWindowsMediaInputFilters {
+public:
+    explicit CDvdInfoInputFilters(CDirectShowGraph* graph);
+    bool BuildFilters() override;
+    void AddVideoCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+    void AddAudioCandidates(CPointerList& list, const GUID& major, const GUID& subtype, const GUID& format) override;
+
+    CDvdNavigatorWrapper* GetNavigator() const { return mNavigator; }
+
+protected:
+    CFilterPin* ReaderVideoPin() override;
+    CFilterPin* ReaderAudioPin() override;
+
+    CDvdNavigatorWrapper* mNavigator; // the source, typed
 };
 
 class ZKENGINE_API UFiltersUtils {

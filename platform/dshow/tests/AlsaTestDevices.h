@@ -7,6 +7,11 @@
 //             with ENODEV as an unplugged card does
 //   "zkxrun"  capture of a tone that overruns once after 11025 frames and
 //             vanishes after lostAfter frames
+//   "zkmic"   capture of the tone on a card with a mixer (ctl "zkmic", the
+//             tests' control plugin, its values in mic.state): lines
+//             "Mic", "Line", "CD"
+//   "zkagc"   the same with an "Auto Gain" switch (agc.state); both only
+//             where the tests build the control plugin (ZK_MIXER_PLUGIN)
 //   "default" the same as zkcap for capture and zkplay for playback
 #pragma once
 
@@ -15,7 +20,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +44,7 @@ public:
         }
         std::ofstream(mDir + "/tone.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(mTone.data()), std::streamsize(mTone.size() * 2));
-        std::ofstream config(mDir + "/asound.conf");
+        std::ostringstream config;
         config << "pcm_type.zkvanish { lib \"" << ZK_VANISH_PLUGIN << "\" }\n"
                << "pcm.zkcap {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
                << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Tone Capture\nreads a tone\" }\n}\n"
@@ -49,16 +56,41 @@ public:
                << "\n xrun 11025\n hint { show on description \"ZK Overrunning Capture\" }\n}\n"
                << "pcm.default {\n type asym\n capture.pcm \"zkcap\"\n playback.pcm \"zkplay\"\n"
                << " hint { show on description \"Default Test Device\" }\n}\n";
-        config.close();
+#ifdef ZK_MIXER_PLUGIN
+        // Only where the tests built the control plugin.
+        config << "ctl_type.zkmixer { lib \"" << ZK_MIXER_PLUGIN << "\" }\n"
+               << "pcm.zkmic {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
+               << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Mixer Capture\" }\n}\n"
+               << "ctl.zkmic {\n type zkmixer\n state \"" << mDir << "/mic.state\"\n}\n"
+               << "pcm.zkagc {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
+               << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Auto Gain Capture\" }\n}\n"
+               << "ctl.zkagc {\n type zkmixer\n state \"" << mDir << "/agc.state\"\n autogain on\n}\n";
+#endif
+        mConfig = config.str();
+        Reconfigure("");
         setenv("ALSA_CONFIG_PATH", (mDir + "/asound.conf").c_str(), 1);
     }
     ~AlsaTestDevices() { unsetenv("ALSA_CONFIG_PATH"); }
 
+    // Rewrites the configuration with extra at its end, as a device is
+    // configured while a program runs: a new file renamed over the old.
+    void Reconfigure(const std::string& extra)
+    {
+        std::string path = mDir + "/asound.conf";
+        {
+            std::ofstream out(path + ".new");
+            out << mConfig << extra;
+        }
+        std::rename((path + ".new").c_str(), path.c_str());
+    }
+
     // The tone's samples, interleaved.
     const std::vector<int16_t>& Tone() const { return mTone; }
     std::string PlayFile() const { return mDir + "/play.raw"; }
+    const std::string& Dir() const { return mDir; }
 
 private:
     std::string mDir;
+    std::string mConfig;
     std::vector<int16_t> mTone;
 };

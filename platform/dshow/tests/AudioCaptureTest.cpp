@@ -144,6 +144,221 @@ TEST_F(AudioCaptureTest, ADeviceWithoutAMixerHasOneAlwaysEnabledLine)
     persist->Release();
 }
 
+// The pins of the filter, in order: name, direction and id.
+struct PinRecord {
+    IPin* pin;
+    std::string name;
+    bool input;
+    std::string id;
+};
+
+std::vector<PinRecord> PinsOf(IBaseFilter* filter)
+{
+    std::vector<PinRecord> records;
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins)))
+        return records;
+    IPin* pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_INFO info;
+        pin->QueryPinInfo(&info);
+        if (info.pFilter)
+            info.pFilter->Release();
+        LPWSTR id = nullptr;
+        pin->QueryId(&id);
+        records.push_back({pin, Narrow(info.achName), info.dir == PINDIR_INPUT, id ? Narrow(id) : ""});
+        CoTaskMemFree(id);
+    }
+    pins->Release();
+    return records;
+}
+
+void Release(std::vector<PinRecord>& records)
+{
+    for (PinRecord& r : records)
+        r.pin->Release();
+    records.clear();
+}
+
+// A line looked for as the recorder's pin wrappers look: the first pin of
+// the direction whose name holds the text, or else whose id holds it.
+const PinRecord* FindByTag(const std::vector<PinRecord>& pins, bool input, const std::string& tag)
+{
+    for (const PinRecord& r : pins)
+        if ((r.input == input && r.name.find(tag) != std::string::npos) || r.id.find(tag) != std::string::npos)
+            return &r;
+    return nullptr;
+}
+
+IAMAudioInputMixer* MixerOf(const PinRecord* record)
+{
+    IAMAudioInputMixer* mixer = nullptr;
+    if (record != nullptr)
+        record->pin->QueryInterface(IID_IAMAudioInputMixer, reinterpret_cast<void**>(&mixer));
+    return mixer;
+}
+
+// A control's values as amixer, a program of its own, reads them from the
+// card: "16,16", "on,on".
+std::string ControlValues(const std::string& card, const std::string& control)
+{
+    std::string command = "amixer -D " + card + " cget name='" + control + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "";
+    std::string values;
+    char line[512];
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text = line;
+        size_t at = text.find(": values=");
+        if (at != std::string::npos)
+            values = text.substr(at + 9, text.find_last_not_of("\r\n") - at - 8);
+    }
+    pclose(pipe);
+    return values;
+}
+
+TEST_F(AudioCaptureTest, ALineFoundByNameOrIdIsTheLineNeverTheOutput)
+{
+    for (const char* device : {"ZK Tone Capture", "ZK Mixer Capture"}) {
+        SCOPED_TRACE(device);
+        IBaseFilter* capture = BindCapture(device);
+        ASSERT_NE(capture, nullptr);
+        std::vector<PinRecord> pins = PinsOf(capture);
+        ASSERT_GE(pins.size(), 2u);
+        EXPECT_FALSE(pins[0].input);
+        EXPECT_EQ(pins[0].name, "Capture");
+        for (size_t i = 0; i < pins.size(); ++i) {
+            // Ids are unique and FindPin gives each pin back by its id.
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(pins[i].id, pins[j].id);
+            IPin* found = nullptr;
+            ASSERT_EQ(capture->FindPin(Wide(pins[i].id).c_str(), &found), S_OK);
+            EXPECT_EQ(found, pins[i].pin);
+            found->Release();
+            if (!pins[i].input)
+                continue;
+            const PinRecord* line = FindByTag(pins, true, pins[i].name);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->pin, pins[i].pin) << pins[i].name;
+            IAMAudioInputMixer* mixer = MixerOf(line);
+            ASSERT_NE(mixer, nullptr) << pins[i].name;
+            mixer->Release();
+        }
+        // The output by its name, and by the tag of its name.
+        IPin* output = nullptr;
+        ASSERT_EQ(capture->FindPin(u"Capture", &output), S_OK);
+        EXPECT_EQ(output, pins[0].pin);
+        output->Release();
+        EXPECT_EQ(FindByTag(pins, false, "Capture")->pin, pins[0].pin);
+        Release(pins);
+        capture->Release();
+    }
+}
+
+TEST_F(AudioCaptureTest, ACardsCaptureElementsAreItsLines)
+{
+    IBaseFilter* capture = BindCapture("ZK Mixer Capture");
+    ASSERT_NE(capture, nullptr);
+    std::vector<PinRecord> pins = PinsOf(capture);
+    std::vector<std::string> lines;
+    for (const PinRecord& r : pins)
+        if (r.input)
+            lines.push_back(r.name);
+    std::sort(lines.begin(), lines.end());
+    // "Master" plays; it is no line.
+    EXPECT_EQ(lines, (std::vector<std::string>{"CD", "Line-in", "Microphone"}));
+    Release(pins);
+    capture->Release();
+}
+
+TEST_F(AudioCaptureTest, ALevelSetWhileRecordingReachesTheCard)
+{
+    Build("ZK Mixer Capture");
+    ASSERT_EQ(mControl->Run(), S_OK);
+    ASSERT_TRUE(mSink->WaitForBytes(4410 * 4));
+    std::vector<PinRecord> pins = PinsOf(mCapture);
+    IAMAudioInputMixer* mic = MixerOf(FindByTag(pins, true, "Microphone"));
+    ASSERT_NE(mic, nullptr);
+    EXPECT_EQ(ControlValues("zkmic", "Mic Capture Switch"), "off,off");
+    EXPECT_EQ(mic->put_Enable(TRUE), S_OK);
+    EXPECT_EQ(ControlValues("zkmic", "Mic Capture Switch"), "on,on");
+    BOOL enabled = FALSE;
+    EXPECT_EQ(mic->get_Enable(&enabled), S_OK);
+    EXPECT_TRUE(enabled);
+
+    struct Case {
+        double level;
+        const char* values; // of "Mic Capture Volume", 0-31
+    } cases[] = {{0.5, "16,16"}, {1.0, "31,31"}, {0.0, "0,0"}, {0.25, "8,8"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(mic->put_MixLevel(c.level), S_OK) << c.level;
+        EXPECT_EQ(ControlValues("zkmic", "Mic Capture Volume"), c.values) << c.level;
+        double level = -2;
+        EXPECT_EQ(mic->get_MixLevel(&level), S_OK);
+        EXPECT_NEAR(level, c.level, 0.5 / 31);
+    }
+    EXPECT_EQ(mic->put_MixLevel(1.5), E_INVALIDARG);
+    EXPECT_EQ(mic->put_MixLevel(-0.5), E_INVALIDARG);
+    // No "Auto Gain" switch on this card.
+    EXPECT_EQ(mic->put_MixLevel(AMF_AUTOMATICGAIN), E_NOTIMPL);
+    EXPECT_EQ(ControlValues("zkmic", "Mic Capture Volume"), "8,8");
+    EXPECT_EQ(mic->put_Enable(FALSE), S_OK);
+    EXPECT_EQ(ControlValues("zkmic", "Mic Capture Switch"), "off,off");
+    // The other lines were left alone.
+    EXPECT_EQ(ControlValues("zkmic", "Line Capture Volume"), "0,0");
+    mic->Release();
+
+    // CD has a level and no switch: always on, it cannot be turned off.
+    IAMAudioInputMixer* cd = MixerOf(FindByTag(pins, true, "CD"));
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(cd->get_Enable(&enabled), S_OK);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(cd->put_Enable(TRUE), S_OK);
+    EXPECT_TRUE(FAILED(cd->put_Enable(FALSE)));
+    EXPECT_EQ(cd->put_MixLevel(0.6), S_OK);
+    EXPECT_EQ(ControlValues("zkmic", "CD Capture Volume"), "9,9");
+    cd->Release();
+    Release(pins);
+
+    // Still recording the tone, unbroken.
+    size_t before = 0;
+    {
+        std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+        before = mSink->bytes.size();
+    }
+    ASSERT_TRUE(mSink->WaitForBytes(before + 4410 * 4));
+    ASSERT_EQ(mControl->Stop(), S_OK);
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    size_t compared = std::min(mSink->bytes.size(), mDevices.Tone().size() * 2);
+    EXPECT_EQ(0, memcmp(mSink->bytes.data(), mDevices.Tone().data(), compared));
+}
+
+TEST_F(AudioCaptureTest, AutomaticGainWhereTheCardHasTheSwitch)
+{
+    IBaseFilter* capture = BindCapture("ZK Auto Gain Capture");
+    ASSERT_NE(capture, nullptr);
+    std::vector<PinRecord> pins = PinsOf(capture);
+    // The switch serves every line; it is no line of its own.
+    EXPECT_EQ(FindByTag(pins, true, "Auto Gain"), nullptr);
+    IAMAudioInputMixer* line = MixerOf(FindByTag(pins, true, "Line-in"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->put_MixLevel(AMF_AUTOMATICGAIN), S_OK);
+    EXPECT_EQ(ControlValues("zkagc", "Auto Gain Capture Switch"), "on");
+    double level = 0;
+    EXPECT_EQ(line->get_MixLevel(&level), S_OK);
+    EXPECT_EQ(level, AMF_AUTOMATICGAIN);
+    // A level set by hand ends it.
+    EXPECT_EQ(line->put_MixLevel(1.0), S_OK);
+    EXPECT_EQ(ControlValues("zkagc", "Auto Gain Capture Switch"), "off");
+    EXPECT_EQ(ControlValues("zkagc", "Line Capture Volume"), "31,31");
+    EXPECT_EQ(line->get_MixLevel(&level), S_OK);
+    EXPECT_EQ(level, 1.0);
+    line->Release();
+    Release(pins);
+    capture->Release();
+}
+
 TEST_F(AudioCaptureTest, TheOutputListsTheNativeFormatFirstThenTheUsualOnes)
 {
     Build("ZK Tone Capture", nullptr, false);

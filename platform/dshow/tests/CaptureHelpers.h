@@ -18,6 +18,11 @@ inline std::string Narrow(const WCHAR* text)
     return out;
 }
 
+inline std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
 struct Device {
     std::string displayName;
     std::string friendlyName;

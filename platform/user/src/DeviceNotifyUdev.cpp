@@ -21,6 +21,7 @@ namespace platuser::devnotify {
 
 int Deliver(DWORD eventType, const GUID* classGuid, const char* name);
 int ReportEvent(const char* action, const char* sysname, const char* name);
+void WakeWatches();
 
 struct MonitorCore {
     ~MonitorCore()
@@ -111,6 +112,8 @@ int ReportEvent(const char* action, const char* sysname, const char* name)
         type = DBT_DEVICEREMOVECOMPLETE;
     else
         return 0;
+    // The device lists of the watches change with it.
+    WakeWatches();
     return Deliver(type, &KSCATEGORY_CAPTURE, name);
 }
 

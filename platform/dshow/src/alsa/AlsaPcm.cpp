@@ -159,49 +159,58 @@ bool CPcmStream::Supports(const std::string& device, bool capture, const PcmForm
     return ok;
 }
 
+namespace {
+
+// The format an opened device prefers (see NativeFormat).
+PcmFormat NativeOf(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw)
+{
+    PcmFormat format{44100, 2, 16};
+    unsigned minRate = 0, maxRate = 0, minChannels = 0, maxChannels = 0;
+    int dir = 0;
+    snd_pcm_hw_params_get_rate_min(hw, &minRate, &dir);
+    snd_pcm_hw_params_get_rate_max(hw, &maxRate, &dir);
+    snd_pcm_hw_params_get_channels_min(hw, &minChannels);
+    snd_pcm_hw_params_get_channels_max(hw, &maxChannels);
+    // A device that takes everything (a plugin) has no preference.
+    bool open = minRate <= 8000 && maxRate >= 96000 && minChannels <= 1 && maxChannels >= 2;
+    if (!open && maxRate > 0) {
+        unsigned rate = 48000;
+        rate = std::clamp(rate, minRate, maxRate);
+        if (minRate != maxRate && snd_pcm_hw_params_test_rate(pcm, hw, 44100, 0) == 0 &&
+            snd_pcm_hw_params_test_rate(pcm, hw, 48000, 0) != 0)
+            rate = 44100;
+        format.rate = rate;
+        format.channels = std::clamp(2u, std::max(1u, minChannels), std::max(1u, maxChannels));
+        format.bits = 16;
+        if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_S16_LE) != 0) {
+            if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_S32_LE) == 0)
+                format.bits = 32;
+            else if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_S24_3LE) == 0)
+                format.bits = 24;
+            else if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_U8) == 0)
+                format.bits = 8;
+        }
+    }
+    return format;
+}
+
+} // namespace
+
 bool CPcmStream::NativeFormat(const std::string& device, bool capture, PcmFormat& format)
 {
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, device.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
                      SND_PCM_NONBLOCK) < 0)
         return false;
-    format = PcmFormat{44100, 2, 16};
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
-    if (snd_pcm_hw_params_any(pcm, hw) >= 0) {
-        unsigned minRate = 0, maxRate = 0, minChannels = 0, maxChannels = 0;
-        int dir = 0;
-        snd_pcm_hw_params_get_rate_min(hw, &minRate, &dir);
-        snd_pcm_hw_params_get_rate_max(hw, &maxRate, &dir);
-        snd_pcm_hw_params_get_channels_min(hw, &minChannels);
-        snd_pcm_hw_params_get_channels_max(hw, &maxChannels);
-        // A device that takes everything (a plugin) has no preference.
-        bool open = minRate <= 8000 && maxRate >= 96000 && minChannels <= 1 && maxChannels >= 2;
-        if (!open && maxRate > 0) {
-            unsigned rate = 48000;
-            rate = std::clamp(rate, minRate, maxRate);
-            if (minRate != maxRate && snd_pcm_hw_params_test_rate(pcm, hw, 44100, 0) == 0 &&
-                snd_pcm_hw_params_test_rate(pcm, hw, 48000, 0) != 0)
-                rate = 44100;
-            format.rate = rate;
-            format.channels = std::clamp(2u, std::max(1u, minChannels), std::max(1u, maxChannels));
-            format.bits = 16;
-            if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_S16_LE) != 0) {
-                if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_S32_LE) == 0)
-                    format.bits = 32;
-                else if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_S24_3LE) == 0)
-                    format.bits = 24;
-                else if (snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_U8) == 0)
-                    format.bits = 8;
-            }
-        }
-    }
+    format = snd_pcm_hw_params_any(pcm, hw) >= 0 ? NativeOf(pcm, hw) : PcmFormat{44100, 2, 16};
     snd_pcm_close(pcm);
     return true;
 }
 
 std::vector<PcmFormat> CPcmStream::SupportedFormats(const std::string& device, bool capture,
-                                                    const std::vector<PcmFormat>& candidates)
+                                                    const std::vector<PcmFormat>& candidates, bool nativeFirst)
 {
     std::vector<PcmFormat> taken;
     snd_pcm_t* pcm = nullptr;
@@ -211,7 +220,13 @@ std::vector<PcmFormat> CPcmStream::SupportedFormats(const std::string& device, b
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     if (snd_pcm_hw_params_any(pcm, hw) >= 0) {
-        for (const PcmFormat& format : candidates) {
+        std::vector<PcmFormat> asked;
+        if (nativeFirst)
+            asked.push_back(NativeOf(pcm, hw));
+        for (const PcmFormat& format : candidates)
+            if (std::find(asked.begin(), asked.end(), format) == asked.end())
+                asked.push_back(format);
+        for (const PcmFormat& format : asked) {
             snd_pcm_format_t alsaFormat;
             if (AlsaFormatOf(format.bits, alsaFormat) &&
                 snd_pcm_hw_params_test_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) == 0 &&
@@ -404,13 +419,35 @@ CCaptureMixer::~CCaptureMixer()
     Close();
 }
 
+namespace {
+
+// Whether the configuration defines the control device ("hw:..." always
+// is); asking ALSA to open one it lacks only logs an error.
+bool ControlDefined(const std::string& control)
+{
+    if (control.rfind("hw:", 0) == 0)
+        return true;
+    snd_config_t* top = nullptr;
+    if (snd_config_update_ref(&top) < 0 || top == nullptr)
+        return false;
+    std::string base = control.substr(0, control.find(':'));
+    snd_config_t* node = nullptr;
+    bool defined = snd_config_search(top, ("ctl." + base).c_str(), &node) >= 0;
+    snd_config_unref(top);
+    return defined;
+}
+
+} // namespace
+
 bool CCaptureMixer::Open(const std::string& pcmDevice)
 {
     Close();
+    std::string control = ControlNameOf(pcmDevice);
+    if (!ControlDefined(control))
+        return false;
     snd_mixer_t* mixer = nullptr;
     if (snd_mixer_open(&mixer, 0) < 0)
         return false;
-    std::string control = ControlNameOf(pcmDevice);
     if (snd_mixer_attach(mixer, control.c_str()) < 0 || snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 ||
         snd_mixer_load(mixer) < 0) {
         snd_mixer_close(mixer);
@@ -457,8 +494,16 @@ snd_mixer_elem_t* CCaptureMixer::Element(size_t line) const
     return line < mElements.size() ? mElements[line] : nullptr;
 }
 
+void CCaptureMixer::Refresh() const
+{
+    // Takes in what others (another program, the card itself) changed.
+    if (mMixer != nullptr)
+        snd_mixer_handle_events(mMixer);
+}
+
 bool CCaptureMixer::GetEnable(size_t line, bool& enabled) const
 {
+    Refresh();
     snd_mixer_elem_t* elem = Element(line);
     if (elem == nullptr)
         return false;
@@ -486,6 +531,7 @@ bool CCaptureMixer::SetEnable(size_t line, bool enabled)
 
 bool CCaptureMixer::GetLevel(size_t line, double& level) const
 {
+    Refresh();
     snd_mixer_elem_t* elem = Element(line);
     if (elem == nullptr || !snd_mixer_selem_has_capture_volume(elem))
         return false;
@@ -511,6 +557,7 @@ bool CCaptureMixer::SetLevel(size_t line, double level)
 
 bool CCaptureMixer::GetAutoGain(bool& on) const
 {
+    Refresh();
     if (mAutoGain == nullptr)
         return false;
     int value = 0;

@@ -71,9 +71,11 @@ public:
     // and 32 bits), else 44100 Hz, 2 channels, 16 bits. False when the
     // device cannot be opened.
     static bool NativeFormat(const std::string& device, bool capture, PcmFormat& format);
-    // The candidates the device takes, in their order, from one opening.
+    // The candidates the device takes, in their order, from one opening;
+    // with nativeFirst, the native format is asked first.
     static std::vector<PcmFormat> SupportedFormats(const std::string& device, bool capture,
-                                                   const std::vector<PcmFormat>& candidates);
+                                                   const std::vector<PcmFormat>& candidates,
+                                                   bool nativeFirst = false);
 
     const PcmFormat& Format() const { return mFormat; }
     const PcmBuffering& Buffering() const { return mBuffering; }
@@ -167,6 +169,7 @@ public:
 
 private:
     snd_mixer_elem_t* Element(size_t line) const;
+    void Refresh() const;
 
     snd_mixer_t* mMixer = nullptr;
     std::vector<MixerLine> mLines;

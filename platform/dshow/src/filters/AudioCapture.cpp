@@ -2,6 +2,7 @@
 
 #include "FilterText.h"
 #include "plat/dshow/devices.h"
+#include "plat/user/devnotify.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,6 +53,19 @@ bool FormatOf(const AM_MEDIA_TYPE* pmt, PcmFormat& format)
     return true;
 }
 
+// A pin's id: its place among the filter's pins.
+HRESULT PlaceId(int place, LPWSTR* Id)
+{
+    CheckPointer(Id, E_POINTER);
+    std::string text = std::to_string(place);
+    *Id = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(WCHAR)));
+    if (*Id == nullptr)
+        return E_OUTOFMEMORY;
+    for (size_t i = 0; i <= text.size(); ++i)
+        (*Id)[i] = WCHAR(text.c_str()[i]);
+    return S_OK;
+}
+
 REFERENCE_TIME FramesToTime(uint64_t frames, unsigned rate)
 {
     return REFERENCE_TIME((frames / rate) * 10000000ULL + (frames % rate) * 10000000ULL / rate);
@@ -92,17 +106,12 @@ const std::vector<PcmFormat>& CAudioCapturePin::Formats()
 {
     if (!m_formatsKnown) {
         std::vector<PcmFormat> candidates;
-        PcmFormat native;
-        if (platalsa::CPcmStream::NativeFormat(m_pCapture->Device(), true, native))
-            candidates.push_back(native);
         for (unsigned rate : kRates)
             for (unsigned channels : {2u, 1u})
-                for (unsigned bits : {16u, 8u}) {
-                    PcmFormat format{rate, channels, bits};
-                    if (std::find(candidates.begin(), candidates.end(), format) == candidates.end())
-                        candidates.push_back(format);
-                }
-        m_formats = platalsa::CPcmStream::SupportedFormats(m_pCapture->Device(), true, candidates);
+                for (unsigned bits : {16u, 8u})
+                    candidates.push_back(PcmFormat{rate, channels, bits});
+        // The native format first; one opening of the device asks all.
+        m_formats = platalsa::CPcmStream::SupportedFormats(m_pCapture->Device(), true, candidates, true);
         // A device that cannot be asked now is asked again next time.
         m_formatsKnown = !m_formats.empty();
     }
@@ -235,6 +244,11 @@ HRESULT CAudioCapturePin::Run(REFERENCE_TIME tStart)
     }
     m_runChanged.notify_all();
     return hr;
+}
+
+STDMETHODIMP CAudioCapturePin::QueryId(LPWSTR* Id)
+{
+    return PlaceId(0, Id);
 }
 
 void CAudioCapturePin::PauseCapture()
@@ -411,9 +425,16 @@ STDMETHODIMP CAudioCapturePin::GetAllocatorProperties(ALLOCATOR_PROPERTIES* ppro
 
 // The input lines.
 
-CAudioLinePin::CAudioLinePin(CAudioCaptureFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR name, int line)
-    : CBasePin(NAME("Audio input line"), pFilter, pLock, phr, name, PINDIR_INPUT), m_pCapture(pFilter), m_line(line)
+CAudioLinePin::CAudioLinePin(CAudioCaptureFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR name, int line,
+                             int place)
+    : CBasePin(NAME("Audio input line"), pFilter, pLock, phr, name, PINDIR_INPUT), m_pCapture(pFilter), m_line(line),
+      m_place(place)
 {
+}
+
+STDMETHODIMP CAudioLinePin::QueryId(LPWSTR* Id)
+{
+    return PlaceId(m_place, Id);
 }
 
 HRESULT CAudioLinePin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
@@ -518,41 +539,74 @@ HRESULT CAudioCaptureFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv
 
 HRESULT CAudioCaptureFilter::Bind(const std::string& device)
 {
+    // The mixer is opened when the lines are first asked for: a filter
+    // made and then loaded with its device opens one mixer, its own.
     m_device = device;
+    m_lines.clear();
+    m_linesBuilt = false;
+    IncrementPinVersion();
+    return S_OK;
+}
+
+HRESULT CAudioCaptureFilter::BuildLines()
+{
+    if (m_linesBuilt)
+        return S_OK;
+    m_linesBuilt = true;
     {
         std::lock_guard<std::mutex> guard(m_mixerLock);
-        m_mixer.Open(device);
+        m_mixer.Open(m_device);
     }
-    m_lines.clear();
     HRESULT hr = S_OK;
     const std::vector<platalsa::MixerLine>& lines = m_mixer.Lines();
     if (lines.empty()) {
-        m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, u"Capture", -1));
+        m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, u"Capture", -1, 1));
     } else {
         for (size_t i = 0; i < lines.size(); ++i) {
             std::u16string name = platdshow::Utf16Of(lines[i].name);
-            m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, name.c_str(), int(i)));
+            m_lines.emplace_back(new (std::nothrow) CAudioLinePin(this, &m_lock, &hr, name.c_str(), int(i), int(i) + 1));
         }
     }
-    for (const auto& line : m_lines)
-        if (line == nullptr)
-            return E_OUTOFMEMORY;
-    IncrementPinVersion();
+    // A line that could not be made is left out.
+    m_lines.erase(std::remove(m_lines.begin(), m_lines.end(), nullptr), m_lines.end());
     return hr;
 }
 
 int CAudioCaptureFilter::GetPinCount()
 {
+    CAutoLock lock(&m_lock);
+    BuildLines();
     return 1 + int(m_lines.size());
 }
 
 CBasePin* CAudioCaptureFilter::GetPin(int n)
 {
+    CAutoLock lock(&m_lock);
+    BuildLines();
     if (n == 0)
         return m_output.get();
     if (n > 0 && size_t(n) <= m_lines.size())
         return m_lines[size_t(n - 1)].get();
     return nullptr;
+}
+
+STDMETHODIMP CAudioCaptureFilter::FindPin(LPCWSTR Id, IPin** ppPin)
+{
+    CheckPointer(Id, E_POINTER);
+    CheckPointer(ppPin, E_POINTER);
+    CAutoLock lock(&m_lock);
+    for (int i = 0; i < GetPinCount(); ++i) {
+        LPWSTR id = nullptr;
+        CBasePin* pin = GetPin(i);
+        bool same = pin != nullptr && SUCCEEDED(pin->QueryId(&id)) && std::u16string(id) == Id;
+        CoTaskMemFree(id);
+        if (same) {
+            *ppPin = pin;
+            pin->AddRef();
+            return S_OK;
+        }
+    }
+    return CBaseFilter::FindPin(Id, ppPin);
 }
 
 STDMETHODIMP CAudioCaptureFilter::GetState(DWORD dwMSecs, FILTER_STATE* State)
@@ -620,10 +674,32 @@ void EnumerateCaptureDevices(REFCLSID, void*, PLAT_DEVICE_LIST* list)
     }
 }
 
+// The device notices of the capture list: a PCM that appears is an
+// arrival, one that goes (or changes its description) a removal, each of
+// the capture class and named by its ALSA name.
+void WatchCaptureDevices(void*, BOOL baseline, PLAT_DEVICE_CHANGE_PROC report, void* sink)
+{
+    static std::vector<platalsa::PcmDevice> known; // calls never overlap
+    std::vector<platalsa::PcmDevice> now = platalsa::ListPcmDevices(true);
+    auto same = [](const platalsa::PcmDevice& a, const platalsa::PcmDevice& b) {
+        return a.name == b.name && a.description == b.description;
+    };
+    if (!baseline) {
+        for (const platalsa::PcmDevice& d : known)
+            if (std::none_of(now.begin(), now.end(), [&](const platalsa::PcmDevice& n) { return same(n, d); }))
+                report(sink, DBT_DEVICEREMOVECOMPLETE, &KSCATEGORY_CAPTURE, d.name.c_str());
+        for (const platalsa::PcmDevice& d : now)
+            if (std::none_of(known.begin(), known.end(), [&](const platalsa::PcmDevice& k) { return same(k, d); }))
+                report(sink, DBT_DEVICEARRIVAL, &KSCATEGORY_CAPTURE, d.name.c_str());
+    }
+    known.swap(now);
+}
+
 } // namespace
 
 void PlatRegisterAudioCaptureDevices()
 {
     DWORD cookie = 0;
     PlatRegisterDeviceProvider(CLSID_AudioInputDeviceCategory, EnumerateCaptureDevices, nullptr, &cookie);
+    PlatAddDeviceWatch(WatchCaptureDevices, nullptr);
 }

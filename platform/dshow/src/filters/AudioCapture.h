@@ -6,6 +6,11 @@
 // has the one line "Capture", always enabled, without a level. The lines
 // never connect.
 //
+// Pin ids (QueryId) are the pins' places: "0" the output, "1"... the lines,
+// so they stay unique when a line shares the output's name ("Capture") and
+// a search by name or id meant for a line never lands on the output.
+// FindPin takes an id, or a name (the first pin so named).
+//
 // The output lists the device's native format first, then 8000-96000 Hz,
 // stereo and mono, 16 and 8 bits, as far as the device takes them; it
 // keeps listing and accepting them while connected, and IAMStreamConfig
@@ -53,6 +58,7 @@ public:
     HRESULT Active() override;
     HRESULT Inactive() override;
     HRESULT Run(REFERENCE_TIME tStart) override;
+    STDMETHODIMP QueryId(LPWSTR* Id) override;
     void PauseCapture();
 
     // IAMStreamConfig
@@ -89,13 +95,14 @@ private:
 // An input line: IAMAudioInputMixer over one mixer element.
 class CAudioLinePin : public CBasePin, public IAMAudioInputMixer {
 public:
-    CAudioLinePin(CAudioCaptureFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR name, int line);
+    CAudioLinePin(CAudioCaptureFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR name, int line, int place);
 
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     HRESULT CheckMediaType(const CMediaType*) override { return VFW_E_TYPE_NOT_ACCEPTED; }
     STDMETHODIMP BeginFlush() override { return E_UNEXPECTED; }
     STDMETHODIMP EndFlush() override { return E_UNEXPECTED; }
+    STDMETHODIMP QueryId(LPWSTR* Id) override;
 
     STDMETHODIMP put_Enable(BOOL fEnable) override;
     STDMETHODIMP get_Enable(BOOL* pfEnable) override;
@@ -117,6 +124,7 @@ public:
 private:
     CAudioCaptureFilter* m_pCapture;
     int m_line; // index into the mixer's lines; -1: the one line of a device without a mixer
+    int m_place; // the pin's place among the filter's pins
 };
 
 class CAudioCaptureFilter : public CBaseFilter, public IPersistPropertyBag {
@@ -130,6 +138,7 @@ public:
 
     int GetPinCount() override;
     CBasePin* GetPin(int n) override;
+    STDMETHODIMP FindPin(LPCWSTR Id, IPin** ppPin) override;
     STDMETHODIMP GetState(DWORD dwMSecs, FILTER_STATE* State) override;
     STDMETHODIMP Pause() override;
 
@@ -145,15 +154,21 @@ public:
 
 private:
     HRESULT Bind(const std::string& device);
+    HRESULT BuildLines();
 
     CCritSec m_lock;
     std::string m_device;
-    bool m_loaded = false; // Load rebuilds the line pins: once, right after creation
+    bool m_loaded = false; // Load rebinds the line pins: once, right after creation
+    bool m_linesBuilt = false;
     std::unique_ptr<CAudioCapturePin> m_output;
     std::vector<std::unique_ptr<CAudioLinePin>> m_lines;
     platalsa::CCaptureMixer m_mixer;
     std::mutex m_mixerLock;
 };
 
-// The audio capture category's provider: every ALSA capture PCM.
+// The audio capture category's provider: every ALSA capture PCM. While
+// windows are registered for device notices, the list is watched (see
+// plat/user/devnotify.h): a PCM that appears or goes is a notice of
+// KSCATEGORY_CAPTURE named by its ALSA name, whether a card came or the
+// configuration changed.
 void PlatRegisterAudioCaptureDevices();

@@ -10,6 +10,8 @@
 #include "VideoCapture.h"
 #include "VideoRenderer.h"
 
+#include "plat/dshow/devices.h"
+
 namespace {
 
 template <CUnknown* (*Create)(LPUNKNOWN, HRESULT*)>
@@ -44,6 +46,7 @@ __attribute__((constructor)) void RegisterSystemFilters()
     PlatRegisterBuiltinClass(CLSID_Colour, CreateFilter<CColourConverterFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_VideoRenderer, CreateFilter<CVideoRendererFilter::CreateInstance>);
     PlatRegisterBuiltinClass(CLSID_VideoRendererDefault, CreateFilter<CVideoRendererFilter::CreateInstance>);
+    PlatRegisterBuiltinClass(CLSID_PlatVideoCapture, CreateFilter<CVideoCaptureFilter::CreateInstance>);
     PlatRegisterAudioCaptureDevices();
     PlatRegisterAudioRendererDevices();
     PlatRegisterVideoCaptureDevices();

@@ -3,6 +3,7 @@
 // device monikers.
 #pragma once
 
+#include "plat/com/guid.h"
 #include "plat/dshow/errors.h"
 
 // The audio capture filter recovered from an overrun of the device: the
@@ -16,3 +17,11 @@
 // (VT_BSTR), e.g. "plughw:CARD=PCH,DEV=0". The capture filter and the
 // audio renderer take their device from it in IPersistPropertyBag::Load.
 #define PLAT_ALSA_DEVICE_PROPERTY u"AlsaDevice"
+
+// The property of a video capture device's moniker bag that names its
+// V4L2 node (VT_BSTR), e.g. "/dev/video0".
+#define PLAT_V4L2_DEVICE_PROPERTY u"V4L2Device"
+
+// The class a video capture moniker binds (the video capture filter on
+// V4L2), {17CCA71B-ECD7-11D0-B908-00A0C9223196}.
+DEFINE_GUID(CLSID_PlatVideoCapture, 0x17cca71b, 0xecd7, 0x11d0, 0xb9, 0x08, 0x00, 0xa0, 0xc9, 0x22, 0x31, 0x96);

@@ -9,6 +9,15 @@
 // own thread: wParam the event type, lParam a DEV_BROADCAST_DEVICEINTERFACE_A
 // valid only while the message is handled. Without udev no notices come
 // from the system; registration still works.
+//
+// Other platform libraries add watches of their own (platdshow watches the
+// ALSA capture list, which changes with the configuration too, not only
+// with cards). While any registration exists, a watch thread calls each
+// watch at an interval (2 s) and right after a udev sound event; a watch
+// reports what changed since its last call. Each change goes to the
+// windows registered for its class as above, and every top-level window
+// gets WM_DEVICECHANGE with DBT_DEVNODES_CHANGED (lParam 0), posted, once
+// per round that found a change.
 #pragma once
 
 #include "plat/user/export.h"
@@ -101,6 +110,21 @@ PLATUSER_API int PlatInjectUdevSoundEvent(LPCSTR action, LPCSTR sysname, LPCSTR 
 // Takes effect at the next start of the monitor.
 PLATUSER_API void PlatSetDeviceMonitorEnabled(BOOL enabled);
 PLATUSER_API int PlatGetDeviceMonitorState();
+
+// A watch's report of one change; sink is the value the watch was given.
+typedef void (*PLAT_DEVICE_CHANGE_PROC)(void* sink, DWORD eventType, const GUID* classGuid, LPCSTR name);
+// A watch: with baseline TRUE it takes note of what is there now and
+// reports nothing (called when the first registration is made, on the
+// registering thread); otherwise it reports each change since its last
+// call through report. Calls never overlap. The notices are sent after
+// the watch returns, not from inside it.
+typedef void (*PLAT_DEVICE_WATCH_PROC)(void* context, BOOL baseline, PLAT_DEVICE_CHANGE_PROC report, void* sink);
+// Adds a watch for the life of the process (a watch added while
+// registrations exist takes its baseline at once). FALSE without memory.
+PLATUSER_API BOOL PlatAddDeviceWatch(PLAT_DEVICE_WATCH_PROC watch, void* context);
+// Test hook: the interval between rounds of the watches, in ms (at least
+// 10); takes effect at the next round.
+PLATUSER_API void PlatSetDeviceWatchInterval(DWORD milliseconds);
 }
 
 #define RegisterDeviceNotification RegisterDeviceNotificationA
