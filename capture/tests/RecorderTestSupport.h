@@ -18,8 +18,6 @@
 #include "zkcapture/RecorderApp.h"
 #include "zkcapture/RecorderMainDialog.h"
 #include "zkengine/DirectShowSettings.h"
-#include "zkengine/DirectShowSystem.h"
-#include "zkengine/DxCompressor.h"
 
 #include <gtest/gtest.h>
 
@@ -159,40 +157,6 @@ inline double ProbeDuration(const std::string& path)
     const std::string out =
         RunCommand("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "' 2>/dev/null");
     return out.empty() ? -1.0 : atof(out.c_str());
-}
-
-// The multiplexers each platform compressor feeds, with a few formats, as
-// the start-up codec probes record them. Only where the catalogue holds no
-// probe results of its own (a compressor without settings).
-inline void ProvideProbeResults()
-{
-    CDirectShowSystem* system = CDirectShowSystem::sSystem;
-    ASSERT_NE(system, nullptr);
-    struct Row {
-        const char* name;
-        std::vector<ESplitterType> muxes;
-        std::vector<std::vector<unsigned long>> settings; // rate, channels, bits, bitrate
-    };
-    const Row rows[] = {
-        {"PCM", {kSplitterWav, kSplitterAvi}, {{44100, 2, 16, 1411200}, {22050, 2, 16, 705600}}},
-        {"MPEG Layer-3", {kSplitterMpeg1, kSplitterAvi}, {{44100, 2, 0, 128000}, {48000, 2, 0, 128000}}},
-        {"Vorbis Encoder", {kSplitterOgg}, {{44100, 2, 0, 128000}}},
-    };
-    for (const Row& row : rows) {
-        CAudioCompressor* compressor = system->FindAudioCompressor(row.name);
-        if (!compressor || compressor->GetSettingCount() != 0)
-            continue;
-        for (ESplitterType mux : row.muxes)
-            compressor->SetMuxSupport(kMuxSupported, mux);
-        for (const auto& values : row.settings) {
-            auto* setting = new CAudioCompressorSetting;
-            setting->SetSampleRate(values[0]);
-            setting->SetChannelCount(static_cast<unsigned short>(values[1]));
-            setting->SetBitsPerSample(static_cast<unsigned short>(values[2]));
-            setting->SetBitrate(values[3]);
-            compressor->AddSetting(setting);
-        }
-    }
 }
 
 class RecorderFixture : public ::testing::Test {

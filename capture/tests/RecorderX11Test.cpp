@@ -191,10 +191,7 @@ TEST_F(RecorderX11Test, RecordsByClicksInTheMainWindow)
     CRecorderMainDialog::SetSettingsFile(program.File("Tavolen.ini").c_str());
     UDirectShowSettings::SetSettingsFile(program.File("settings.ini").c_str());
     RunProgram([&](CRecorderMainDialog& dialog) {
-        ProvideProbeResults();
         UsePacedDevice(dialog);
-        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
-        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         dialog.GetSettings().GetOutputFile().SetFilePath(take.c_str());
         dialog.PostMessage(WM_CLOSE);
     });

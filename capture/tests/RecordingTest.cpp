@@ -65,7 +65,6 @@ TEST_F(RecordingTest, EachFileTypeRecordsPausesAndResumes)
     std::vector<std::string> files;
     std::vector<double> recorded; // seconds between Record and Stop, the pause left out
     RunProgram([&](CRecorderMainDialog& dialog) {
-        ProvideProbeResults();
         UsePacedDevice(dialog);
         for (const FormatCase& format : cases) {
             SCOPED_TRACE(format.label);
@@ -153,10 +152,7 @@ TEST_F(RecordingTest, OverwriteRulesForEachRecording)
     };
     gBoxAnswer = IDOK;
     RunProgram([&](CRecorderMainDialog& dialog) {
-        ProvideProbeResults();
         UsePacedDevice(dialog);
-        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
-        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
         dialog.GetSettings().GetOutputFile().SetFileReplace(kFileReplaceAsk);
         ClickId(dialog, IDC_RECORD);
@@ -211,10 +207,7 @@ TEST_F(RecordingTest, TheScheduleStartsAndStopsARecording)
     };
     CScheduleClock::SetNowFunction(&ClockNow);
     RunProgram([&](CRecorderMainDialog& dialog) {
-        ProvideProbeResults();
         UsePacedDevice(dialog);
-        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
-        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         // Arming a start needs a file name.
         ClickId(dialog, IDC_SCHEDULE);
         EXPECT_FALSE(dialog.GetScheduleClock().StartTimerOn());
@@ -259,10 +252,7 @@ TEST_F(RecordingTest, ClosingWhileRecordingCompletesTheFile)
 {
     const std::string path = mFolder.File("closed.wav");
     RunProgram([&](CRecorderMainDialog& dialog) {
-        ProvideProbeResults();
         UsePacedDevice(dialog);
-        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
-        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
         ClickId(dialog, IDC_RECORD);
         ASSERT_TRUE(PumpUntil([&] { return dialog.GetAdministrator().IsPlaying(); }));
@@ -281,10 +271,7 @@ TEST_F(RecordingTest, VolumeChangesReachTheRunningRecording)
 {
     const std::string path = mFolder.File("volume.wav");
     RunProgram([&](CRecorderMainDialog& dialog) {
-        ProvideProbeResults();
         UsePacedDevice(dialog);
-        PickFileType(dialog, UOutputFormatSelector::kAudioMp3Text);
-        PickFileType(dialog, UOutputFormatSelector::kAudioWavText);
         dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
         ClickId(dialog, IDC_RECORD);
         ASSERT_TRUE(PumpUntil([&] { return dialog.GetAdministrator().IsPlaying(); }));
@@ -301,4 +288,23 @@ TEST_F(RecordingTest, VolumeChangesReachTheRunningRecording)
         dialog.PostMessage(WM_CLOSE);
     });
     EXPECT_GT(ProbeDuration(path), 0.3);
+}
+
+// A first run: the defaults the catalogue and its monitors pick record.
+TEST_F(RecordingTest, AFirstRunRecordsWithTheDefaults)
+{
+    const std::string path = mFolder.File("first.wav");
+    RunProgram([&](CRecorderMainDialog& dialog) {
+        UsePacedDevice(dialog);
+        dialog.GetSettings().GetOutputFile().SetFilePath(path.c_str());
+        ClickId(dialog, IDC_RECORD);
+        ASSERT_TRUE(PumpUntil([&] { return dialog.GetAdministrator().IsPlaying(); }))
+            << "codec [" << dialog.GetAdministrator().GetAudioCodecDisplayName() << "]";
+        PumpFor(1000);
+        ClickId(dialog, IDC_STOP);
+        dialog.PostMessage(WM_CLOSE);
+    });
+    EXPECT_GT(ProbeDuration(path), 0.5);
+    for (const BoxCall& box : gBoxes)
+        ADD_FAILURE() << box.text;
 }
