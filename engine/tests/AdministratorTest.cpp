@@ -33,7 +33,7 @@ void PumpFor(DWORD ms)
 
 int FiltersIn(CDirectShowGraph* graph)
 {
-    return graph != nullptr ? FiltersInGraph(*graph) : -1;
+    return graph != nullptr ? enginetest::FiltersIn(graph->GetGraph()) : -1;
 }
 
 // The administrator's broadcasts, with the graph's state when each came.

@@ -36,6 +36,22 @@ template <class F> bool PumpUntil(F&& done, DWORD ms = 5000)
     return true;
 }
 
+// The filters in the graph; -1 when they cannot be listed.
+inline int FiltersIn(IGraphBuilder* graph)
+{
+    IEnumFilters* filters = nullptr;
+    if (graph == nullptr || FAILED(graph->EnumFilters(&filters)))
+        return -1;
+    int count = 0;
+    IBaseFilter* filter = nullptr;
+    while (filters->Next(1, &filter, nullptr) == S_OK) {
+        ++count;
+        filter->Release();
+    }
+    filters->Release();
+    return count;
+}
+
 inline std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

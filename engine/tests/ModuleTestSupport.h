@@ -33,17 +33,7 @@ inline ::testing::AssertionResult RegisterModules(const std::vector<const char*>
 
 inline int FiltersInGraph(CDirectShowGraph& graph)
 {
-    IEnumFilters* filters = nullptr;
-    if (graph.GetGraph() == nullptr || FAILED(graph.GetGraph()->EnumFilters(&filters)))
-        return -1;
-    int count = 0;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        ++count;
-        filter->Release();
-    }
-    filters->Release();
-    return count;
+    return FiltersIn(graph.GetGraph());
 }
 
 // Plays the graph to its end; false when it does not complete in 20 s.
