@@ -151,4 +151,63 @@ TEST_F(AlsaPcmTest, ADeviceWithoutAMixerHasNoLines)
     EXPECT_FALSE(mixer.SetLevel(0, 0.5));
 }
 
+// Cards with a source selector, beside the one the filter tests record from.
+TEST_F(AlsaPcmTest, ASelectorsItemsAreLinesWhateverElseTheCardHas)
+{
+    struct Case {
+        const char* card;
+        const char* options;
+        std::vector<std::string> lines; // sorted
+        bool level;                     // whether the items have one
+    } cases[] = {
+        // Without "Capture" the items have no level, and are lines still.
+        {"zkbare", "source on\n capture off", {"CD", "Front Microphone", "Line-in", "Rear Microphone"}, false},
+        // An element named as an item is gives way to it: one "Line-in",
+        // one "CD"; "Mic" differs from both microphones and stays.
+        {"zkboth", "source on\n lines on", {"CD", "Front Microphone", "Line-in", "Microphone", "Rear Microphone"}, true},
+    };
+    std::string extra;
+    for (const Case& c : cases)
+        extra += std::string("ctl.") + c.card + " {\n type zkmixer\n state \"" + mDevices.Dir() + "/" + c.card +
+                 ".state\"\n " + c.options + "\n}\n";
+    mDevices.Reconfigure(extra);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        CCaptureMixer mixer;
+        ASSERT_TRUE(mixer.Open(c.card));
+        std::vector<std::string> names;
+        size_t line = SIZE_MAX, cd = SIZE_MAX;
+        for (size_t i = 0; i < mixer.Lines().size(); ++i) {
+            const MixerLine& l = mixer.Lines()[i];
+            names.push_back(l.name);
+            if (l.name == "Line-in" || l.name == "CD") {
+                EXPECT_EQ(l.element, "Input Source") << l.name;
+                EXPECT_GE(l.item, 0) << l.name;
+            }
+            if (l.name == "Line-in")
+                line = i;
+            if (l.name == "CD")
+                cd = i;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.lines);
+        ASSERT_NE(line, SIZE_MAX);
+        ASSERT_NE(cd, SIZE_MAX);
+        bool enabled = true;
+        ASSERT_TRUE(mixer.GetEnable(line, enabled));
+        EXPECT_FALSE(enabled);
+        EXPECT_TRUE(mixer.SetEnable(line, true));
+        ASSERT_TRUE(mixer.GetEnable(line, enabled));
+        EXPECT_TRUE(enabled);
+        ASSERT_TRUE(mixer.GetEnable(cd, enabled));
+        EXPECT_FALSE(enabled);
+        EXPECT_EQ(mixer.SetLevel(line, 0.5), c.level);
+        double level = -1;
+        EXPECT_EQ(mixer.GetLevel(cd, level), c.level);
+        if (c.level) {
+            EXPECT_NEAR(level, 0.5, 0.5 / 63);
+        }
+    }
+}
+
 } // namespace

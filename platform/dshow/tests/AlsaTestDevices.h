@@ -10,8 +10,11 @@
 //   "zkmic"   capture of the tone on a card with a mixer (ctl "zkmic", the
 //             tests' control plugin, its values in mic.state): lines
 //             "Mic", "Line", "CD"
-//   "zkagc"   the same with an "Auto Gain" switch (agc.state); both only
-//             where the tests build the control plugin (ZK_MIXER_PLUGIN)
+//   "zkagc"   the same with an "Auto Gain" switch (agc.state)
+//   "zksrc"   the same on a card that records what its enumerated "Input
+//             Source" selects ("Front Mic", "Rear Mic", "Line", "CD"), at
+//             the level of its "Capture" element (src.state); these three
+//             only where the tests build the control plugin (ZK_MIXER_PLUGIN)
 //   "default" the same as zkcap for capture and zkplay for playback
 #pragma once
 
@@ -64,7 +67,10 @@ public:
                << "ctl.zkmic {\n type zkmixer\n state \"" << mDir << "/mic.state\"\n}\n"
                << "pcm.zkagc {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
                << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Auto Gain Capture\" }\n}\n"
-               << "ctl.zkagc {\n type zkmixer\n state \"" << mDir << "/agc.state\"\n autogain on\n}\n";
+               << "ctl.zkagc {\n type zkmixer\n state \"" << mDir << "/agc.state\"\n autogain on\n}\n"
+               << "pcm.zksrc {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n infile \"" << mDir
+               << "/tone.raw\"\n format \"raw\"\n hint { show on description \"ZK Source Capture\" }\n}\n"
+               << "ctl.zksrc {\n type zkmixer\n state \"" << mDir << "/src.state\"\n source on\n}\n";
 #endif
         mConfig = config.str();
         Reconfigure("");

@@ -220,7 +220,7 @@ std::string ControlValues(const std::string& card, const std::string& control)
 
 TEST_F(AudioCaptureTest, ALineFoundByNameOrIdIsTheLineNeverTheOutput)
 {
-    for (const char* device : {"ZK Tone Capture", "ZK Mixer Capture"}) {
+    for (const char* device : {"ZK Tone Capture", "ZK Mixer Capture", "ZK Source Capture"}) {
         SCOPED_TRACE(device);
         IBaseFilter* capture = BindCapture(device);
         ASSERT_NE(capture, nullptr);
@@ -357,6 +357,150 @@ TEST_F(AudioCaptureTest, AutomaticGainWhereTheCardHasTheSwitch)
     line->Release();
     Release(pins);
     capture->Release();
+}
+
+// A card that records what its "Input Source" selects.
+class SourceSelectorTest : public AudioCaptureTest {
+protected:
+    std::vector<std::string> InputNames(const std::vector<PinRecord>& pins)
+    {
+        std::vector<std::string> names;
+        for (const PinRecord& r : pins)
+            if (r.input)
+                names.push_back(r.name);
+        return names;
+    }
+
+    // The line that get_Enable answers is on; "" when none or more.
+    std::string Selected(const std::vector<PinRecord>& pins)
+    {
+        std::string selected;
+        int count = 0;
+        for (const PinRecord& r : pins) {
+            if (!r.input)
+                continue;
+            IAMAudioInputMixer* mixer = MixerOf(&r);
+            BOOL enabled = FALSE;
+            EXPECT_EQ(mixer->get_Enable(&enabled), S_OK) << r.name;
+            mixer->Release();
+            if (enabled) {
+                selected = r.name;
+                ++count;
+            }
+        }
+        return count == 1 ? selected : std::string();
+    }
+};
+
+TEST_F(SourceSelectorTest, EachItemOfTheSelectorIsALineInItsOrder)
+{
+    IBaseFilter* capture = BindCapture("ZK Source Capture");
+    ASSERT_NE(capture, nullptr);
+    std::vector<PinRecord> pins = PinsOf(capture);
+    // "Capture" is the items' level, no line of its own; "Master" plays.
+    EXPECT_EQ(InputNames(pins),
+              (std::vector<std::string>{"Front Microphone", "Rear Microphone", "Line-in", "CD"}));
+    // The card starts on its first item.
+    EXPECT_EQ(Selected(pins), "Front Microphone");
+    Release(pins);
+    capture->Release();
+}
+
+TEST_F(SourceSelectorTest, EnablingALineSelectsItsItemWhileRecording)
+{
+    Build("ZK Source Capture");
+    ASSERT_EQ(mControl->Run(), S_OK);
+    ASSERT_TRUE(mSink->WaitForBytes(4410 * 4));
+    std::vector<PinRecord> pins = PinsOf(mCapture);
+    EXPECT_EQ(ControlValues("zksrc", "Capture Switch"), "off,off");
+
+    struct Case {
+        const char* line;
+        const char* item; // the value of "Input Source"
+    } cases[] = {{"Line-in", "2"}, {"Rear Microphone", "1"}, {"CD", "3"}, {"Front Microphone", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        IAMAudioInputMixer* line = MixerOf(FindByTag(pins, true, c.line));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->put_Enable(TRUE), S_OK);
+        EXPECT_EQ(ControlValues("zksrc", "Input Source"), c.item);
+        // A selected line is heard.
+        EXPECT_EQ(ControlValues("zksrc", "Capture Switch"), "on,on");
+        EXPECT_EQ(Selected(pins), c.line);
+        // The card records one line: the selected one cannot be turned off.
+        EXPECT_TRUE(FAILED(line->put_Enable(FALSE)));
+        EXPECT_EQ(ControlValues("zksrc", "Input Source"), c.item);
+        line->Release();
+    }
+    // Turning off a line that is not selected changes nothing.
+    IAMAudioInputMixer* cd = MixerOf(FindByTag(pins, true, "CD"));
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(cd->put_Enable(FALSE), S_OK);
+    EXPECT_EQ(ControlValues("zksrc", "Input Source"), "0");
+    cd->Release();
+
+    // A selection made by another program is the one answered.
+    ASSERT_EQ(system("amixer -q -D zksrc cset name='Input Source' Line >/dev/null 2>&1"), 0);
+    EXPECT_EQ(Selected(pins), "Line-in");
+    Release(pins);
+
+    // Still recording the tone, byte for byte.
+    size_t before = 0;
+    {
+        std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+        before = mSink->bytes.size();
+    }
+    ASSERT_TRUE(mSink->WaitForBytes(before + 4410 * 4));
+    ASSERT_EQ(mControl->Stop(), S_OK);
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    size_t compared = std::min(mSink->bytes.size(), mDevices.Tone().size() * 2);
+    EXPECT_EQ(0, memcmp(mSink->bytes.data(), mDevices.Tone().data(), compared));
+}
+
+TEST_F(SourceSelectorTest, TheLevelOfEveryItemIsTheCardsCaptureVolume)
+{
+    Build("ZK Source Capture");
+    ASSERT_EQ(mControl->Run(), S_OK);
+    ASSERT_TRUE(mSink->WaitForBytes(4410 * 4));
+    std::vector<PinRecord> pins = PinsOf(mCapture);
+    IAMAudioInputMixer* mic = MixerOf(FindByTag(pins, true, "Rear Microphone"));
+    IAMAudioInputMixer* line = MixerOf(FindByTag(pins, true, "Line-in"));
+    ASSERT_NE(mic, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(mic->put_Enable(TRUE), S_OK);
+    struct Case {
+        double level;
+        const char* values; // of "Capture Volume", 0-63
+    } cases[] = {{0.5, "32,32"}, {1.0, "63,63"}, {0.0, "0,0"}, {0.25, "16,16"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(mic->put_MixLevel(c.level), S_OK) << c.level;
+        EXPECT_EQ(ControlValues("zksrc", "Capture Volume"), c.values) << c.level;
+        // One gain for every item: the other lines read it too.
+        double level = -2;
+        EXPECT_EQ(line->get_MixLevel(&level), S_OK);
+        EXPECT_NEAR(level, c.level, 0.5 / 63);
+    }
+    EXPECT_EQ(mic->put_MixLevel(2.0), E_INVALIDARG);
+    EXPECT_EQ(mic->put_MixLevel(AMF_AUTOMATICGAIN), E_NOTIMPL);
+    EXPECT_EQ(ControlValues("zksrc", "Capture Volume"), "16,16");
+    // Setting a level selects nothing.
+    EXPECT_EQ(line->put_MixLevel(0.75), S_OK);
+    EXPECT_EQ(ControlValues("zksrc", "Input Source"), "1");
+    EXPECT_EQ(ControlValues("zksrc", "Capture Volume"), "47,47");
+    mic->Release();
+    line->Release();
+    Release(pins);
+
+    size_t before = 0;
+    {
+        std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+        before = mSink->bytes.size();
+    }
+    ASSERT_TRUE(mSink->WaitForBytes(before + 4410 * 4));
+    ASSERT_EQ(mControl->Stop(), S_OK);
+    std::lock_guard<std::mutex> guard(mSink->m_dataLock);
+    size_t compared = std::min(mSink->bytes.size(), mDevices.Tone().size() * 2);
+    EXPECT_EQ(0, memcmp(mSink->bytes.data(), mDevices.Tone().data(), compared));
 }
 
 TEST_F(AudioCaptureTest, TheOutputListsTheNativeFormatFirstThenTheUsualOnes)

@@ -791,6 +791,8 @@ HWND SetParent(HWND hwnd, HWND newParent)
 {
     std::shared_ptr<Window> w;
     HWND old;
+    bool wasTop = false;
+    bool nowTop = false;
     {
         std::lock_guard<std::mutex> lock(Lock());
         Window* p = FindLocked(hwnd);
@@ -799,6 +801,8 @@ HWND SetParent(HWND hwnd, HWND newParent)
             SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
+        wasTop = p->parent && p->parent->desktop;
+        nowTop = np->desktop;
         old = p->parent ? p->parent->handle : nullptr;
         if (IsVisibleLocked(p) && p->parent) {
             RECT r = p->rect;
@@ -808,7 +812,13 @@ HWND SetParent(HWND hwnd, HWND newParent)
         AttachLocked(p, np, true);
         w = Ref(hwnd);
     }
+    // A top-level window that becomes a child gives up the display's window
+    // (an X window, say), and a child that becomes top-level gets one.
+    if (wasTop && !nowTop && Backend().windowDestroyed)
+        Backend().windowDestroyed(hwnd);
     RecalcClient(w);
+    if (!wasTop && nowTop && Backend().windowCreated)
+        Backend().windowCreated(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);
     return old;
 }

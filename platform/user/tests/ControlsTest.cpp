@@ -285,6 +285,9 @@ TEST_F(ControlsTest, OwnerDrawnButtonAsksTheParent)
     EXPECT_EQ(first.rcItem.top, 0);
     EXPECT_EQ(first.rcItem.right, 60);
     EXPECT_EQ(first.rcItem.bottom, 25);
+    // The dialog manager's default frame leaves it owner-drawn.
+    SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_EQ(GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
 
     // Pressing it: the focus, then the pushed look.
     items.clear();

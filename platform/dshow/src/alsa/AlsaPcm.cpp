@@ -437,6 +437,15 @@ bool ControlDefined(const std::string& control)
     return defined;
 }
 
+// A selector of what the card records: an enumerated element alsa-lib
+// counts as capture only ("Input Source"); an enumeration of both
+// directions is a mode ("Channel Mode"), no source.
+bool IsSourceSelector(snd_mixer_elem_t* elem)
+{
+    return snd_mixer_selem_is_enumerated(elem) && snd_mixer_selem_is_enum_capture(elem) &&
+           !snd_mixer_selem_is_enum_playback(elem) && snd_mixer_selem_get_enum_items(elem) > 0;
+}
+
 } // namespace
 
 bool CCaptureMixer::Open(const std::string& pcmDevice)
@@ -454,26 +463,65 @@ bool CCaptureMixer::Open(const std::string& pcmDevice)
         return false;
     }
     mMixer = mixer;
+    std::vector<MixerLine> lines;
+    std::vector<Control> controls;
+    bool selector = false;
     for (snd_mixer_elem_t* elem = snd_mixer_first_elem(mixer); elem != nullptr; elem = snd_mixer_elem_next(elem)) {
         if (!snd_mixer_selem_is_active(elem))
             continue;
         std::string name = snd_mixer_selem_get_name(elem);
+        unsigned index = snd_mixer_selem_get_index(elem);
+        std::string suffix = index > 0 ? " " + std::to_string(index + 1) : std::string();
         if (name.find("Auto Gain") != std::string::npos) {
             if (mAutoGain == nullptr &&
                 (snd_mixer_selem_has_capture_switch(elem) || snd_mixer_selem_has_playback_switch(elem)))
                 mAutoGain = elem;
             continue;
         }
+        if (IsSourceSelector(elem)) {
+            int items = snd_mixer_selem_get_enum_items(elem);
+            for (int item = 0; item < items; ++item) {
+                char text[128] = {};
+                if (snd_mixer_selem_get_enum_item_name(elem, unsigned(item), sizeof text - 1, text) < 0)
+                    continue;
+                lines.push_back(MixerLine{name, index, LineNameOf(text) + suffix, item});
+                controls.push_back(Control{elem, item, nullptr});
+                selector = true;
+            }
+            continue;
+        }
         if (!snd_mixer_selem_has_capture_switch(elem) && !snd_mixer_selem_has_capture_volume(elem))
             continue;
-        MixerLine line;
-        line.element = name;
-        line.index = snd_mixer_selem_get_index(elem);
-        line.name = LineNameOf(name);
-        if (line.index > 0)
-            line.name += " " + std::to_string(line.index + 1);
-        mLines.push_back(line);
-        mElements.push_back(elem);
+        lines.push_back(MixerLine{name, index, LineNameOf(name) + suffix, -1});
+        controls.push_back(Control{elem, -1, nullptr});
+    }
+    if (selector) {
+        // An item's level is the "Capture" volume of its selector's index;
+        // that element, and elements named as an item is, are no lines.
+        std::vector<bool> dropped(lines.size(), false);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].item < 0)
+                continue;
+            for (size_t j = 0; j < lines.size(); ++j) {
+                if (lines[j].item >= 0)
+                    continue;
+                bool level = strcasecmp(lines[j].element.c_str(), "Capture") == 0 && lines[j].index == lines[i].index &&
+                             snd_mixer_selem_has_capture_volume(controls[j].elem);
+                if (level)
+                    controls[i].level = controls[j].elem;
+                if (level || lines[j].name == lines[i].name)
+                    dropped[j] = true;
+            }
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (dropped[i])
+                continue;
+            mLines.push_back(lines[i]);
+            mControls.push_back(controls[i]);
+        }
+    } else {
+        mLines = std::move(lines);
+        mControls = std::move(controls);
     }
     return true;
 }
@@ -481,7 +529,7 @@ bool CCaptureMixer::Open(const std::string& pcmDevice)
 void CCaptureMixer::Close()
 {
     mLines.clear();
-    mElements.clear();
+    mControls.clear();
     mAutoGain = nullptr;
     if (mMixer != nullptr) {
         snd_mixer_close(mMixer);
@@ -489,9 +537,9 @@ void CCaptureMixer::Close()
     }
 }
 
-snd_mixer_elem_t* CCaptureMixer::Element(size_t line) const
+const CCaptureMixer::Control* CCaptureMixer::ControlOf(size_t line) const
 {
-    return line < mElements.size() ? mElements[line] : nullptr;
+    return line < mControls.size() ? &mControls[line] : nullptr;
 }
 
 void CCaptureMixer::Refresh() const
@@ -504,15 +552,22 @@ void CCaptureMixer::Refresh() const
 bool CCaptureMixer::GetEnable(size_t line, bool& enabled) const
 {
     Refresh();
-    snd_mixer_elem_t* elem = Element(line);
-    if (elem == nullptr)
+    const Control* control = ControlOf(line);
+    if (control == nullptr)
         return false;
-    if (!snd_mixer_selem_has_capture_switch(elem)) {
+    if (control->item >= 0) {
+        unsigned selected = 0;
+        if (snd_mixer_selem_get_enum_item(control->elem, SND_MIXER_SCHN_MONO, &selected) < 0)
+            return false;
+        enabled = selected == unsigned(control->item);
+        return true;
+    }
+    if (!snd_mixer_selem_has_capture_switch(control->elem)) {
         enabled = true;
         return true;
     }
     int value = 0;
-    if (snd_mixer_selem_get_capture_switch(elem, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0)
+    if (snd_mixer_selem_get_capture_switch(control->elem, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0)
         return false;
     enabled = value != 0;
     return true;
@@ -520,19 +575,40 @@ bool CCaptureMixer::GetEnable(size_t line, bool& enabled) const
 
 bool CCaptureMixer::SetEnable(size_t line, bool enabled)
 {
-    snd_mixer_elem_t* elem = Element(line);
-    if (elem == nullptr)
+    const Control* control = ControlOf(line);
+    if (control == nullptr)
         return false;
-    if (!snd_mixer_selem_has_capture_switch(elem))
+    if (control->item >= 0) {
+        bool selected = false;
+        if (!GetEnable(line, selected))
+            return false;
+        if (!enabled)
+            return !selected;
+        // Every channel the selector has; the first that is not ends them.
+        bool set = false;
+        for (int channel = 0; channel <= SND_MIXER_SCHN_LAST; ++channel) {
+            if (snd_mixer_selem_set_enum_item(control->elem, snd_mixer_selem_channel_id_t(channel),
+                                              unsigned(control->item)) < 0)
+                break;
+            set = true;
+        }
+        if (!set)
+            return false;
+        if (control->level != nullptr && snd_mixer_selem_has_capture_switch(control->level))
+            return snd_mixer_selem_set_capture_switch_all(control->level, 1) >= 0;
+        return true;
+    }
+    if (!snd_mixer_selem_has_capture_switch(control->elem))
         return enabled;
     // An exclusive switch (a source selector) turns the others off itself.
-    return snd_mixer_selem_set_capture_switch_all(elem, enabled ? 1 : 0) >= 0;
+    return snd_mixer_selem_set_capture_switch_all(control->elem, enabled ? 1 : 0) >= 0;
 }
 
 bool CCaptureMixer::GetLevel(size_t line, double& level) const
 {
     Refresh();
-    snd_mixer_elem_t* elem = Element(line);
+    const Control* control = ControlOf(line);
+    snd_mixer_elem_t* elem = control == nullptr ? nullptr : control->item >= 0 ? control->level : control->elem;
     if (elem == nullptr || !snd_mixer_selem_has_capture_volume(elem))
         return false;
     long minimum = 0, maximum = 0, value = 0;
@@ -545,7 +621,8 @@ bool CCaptureMixer::GetLevel(size_t line, double& level) const
 
 bool CCaptureMixer::SetLevel(size_t line, double level)
 {
-    snd_mixer_elem_t* elem = Element(line);
+    const Control* control = ControlOf(line);
+    snd_mixer_elem_t* elem = control == nullptr ? nullptr : control->item >= 0 ? control->level : control->elem;
     if (elem == nullptr || !snd_mixer_selem_has_capture_volume(elem) || !(level >= 0.0 && level <= 1.0))
         return false;
     long minimum = 0, maximum = 0;

@@ -115,18 +115,22 @@ private:
 };
 
 // An input line of a card's mixer: a capture element ("Mic", "Line", "CD"
-// ...) with its name as the system shows it.
+// ...), or one item of the card's capture source selector, with its name as
+// the system shows it.
 struct MixerLine {
-    std::string element; // ALSA's simple element name
+    std::string element; // ALSA's simple element name ("Input Source" for an item)
     unsigned index = 0;  // ALSA's element index
     std::string name;    // the line's name, from the table below
+    int item = -1;       // the item of a source selector; -1 for an element
 };
 
-// The line name of an ALSA capture element: the table maps ALSA's names to
-// the names the recorder offers; any other element keeps its own name.
-//   "Mic", "Mic Boost", "Front Mic", "Rear Mic", "Internal Mic",
-//   "Headset Mic"                          -> "Microphone" (front/rear kept:
-//                                            "Front Microphone" ...)
+// The line name of an ALSA capture element, or of an item of a capture
+// source selector: the table maps ALSA's names to the names the recorder
+// offers; any other keeps its own name.
+//   "Mic", "Mic Boost", "Internal Mic",
+//   "Headset Mic"                          -> "Microphone"
+//   "Front Mic", "Rear Mic"                -> "Front Microphone",
+//                                             "Rear Microphone"
 //   "Line", "Line In", "Line-In"           -> "Line-in"
 //   "CD"                                   -> "CD"
 //   "Aux"                                  -> "Aux"
@@ -134,7 +138,8 @@ struct MixerLine {
 //   "Phone"                                -> "Phone"
 //   "Capture", "Digital", "Input Source"  -> "Capture"
 //   "Mix", "Mix Mono", "Stereo Mix"        -> "Stereo Mix"
-// Matching ignores ASCII case.
+// Matching ignores ASCII case. A line of an element (or selector) with an
+// index above 0 has its index + 1 added: "Microphone 2".
 std::string LineNameOf(const std::string& element);
 
 // The capture side of the mixer of the card behind a PCM name ("hw:1",
@@ -153,6 +158,27 @@ public:
 
     // The capture elements that have a switch or a volume, in mixer order;
     // an "Auto Gain" switch is not a line, it serves every line.
+    //
+    // Most onboard chips instead pick what they record through an
+    // enumerated capture element, a selector (an enumeration alsa-lib
+    // counts as capture only: "Input Source"; a "Capture Source" alsa-lib
+    // itself splits into exclusive switches of elements named after its
+    // items, which are element lines). Each item of a selector is a line
+    // of its own, in the selector's place: "Front Mic", "Rear Mic", "Line",
+    // "CD" -> "Front Microphone", "Rear Microphone", "Line-in", "CD".
+    // - Enabling an item's line selects the item (one at a time: the others
+    //   are off from then on) and turns on the switch of its level element
+    //   where that has one, so the line is heard. An item's line is enabled
+    //   while it is the selected item. Disabling the selected item fails
+    //   (the card always records one; another must be chosen); disabling
+    //   any other does nothing and succeeds.
+    // - The level of an item's line is the card's "Capture" volume element
+    //   of the selector's index (the card's master capture gain, after the
+    //   selector). That element is then no line of its own, nor is an
+    //   element whose line would carry the same name as an item's line
+    //   ("Mic Boost" beside a "Mic" item); a card without a "Capture"
+    //   element has item lines without a level.
+    // A card without a selector keeps its element lines as they are.
     const std::vector<MixerLine>& Lines() const { return mLines; }
 
     bool GetEnable(size_t line, bool& enabled) const;
@@ -168,12 +194,20 @@ public:
     static std::string ControlNameOf(const std::string& pcmDevice);
 
 private:
-    snd_mixer_elem_t* Element(size_t line) const;
+    // What a line drives: its element, or a selector's item and the
+    // element of its level.
+    struct Control {
+        snd_mixer_elem_t* elem = nullptr;
+        int item = -1;
+        snd_mixer_elem_t* level = nullptr;
+    };
+
+    const Control* ControlOf(size_t line) const;
     void Refresh() const;
 
     snd_mixer_t* mMixer = nullptr;
     std::vector<MixerLine> mLines;
-    std::vector<snd_mixer_elem_t*> mElements;
+    std::vector<Control> mControls;
     snd_mixer_elem_t* mAutoGain = nullptr;
 };
 

@@ -7,7 +7,15 @@
      "CD Capture Volume" (0-15, no switch)
      "Master Playback Volume" (0-63; not a capture line)
      "Auto Gain Capture Switch" (one channel; only with "autogain" on)
-   Config: ctl.name { type zkmixer state "/path" autogain on|off } */
+   With "source" on, the card selects what it records as most onboard
+   chips do, and "Mic", "Line" and "CD" give way to:
+     "Input Source" (enumerated, one channel: "Front Mic", "Rear Mic",
+                     "Line", "CD")
+     "Capture Switch", "Capture Volume" (0-63; "capture off" leaves them
+                                          out)
+   and "lines on" keeps "Mic", "Line" and "CD" beside the selector.
+   Config: ctl.name { type zkmixer state "/path" autogain on|off
+                      source on|off capture on|off lines on|off } */
 #include <alsa/asoundlib.h>
 #include <alsa/control_external.h>
 
@@ -16,21 +24,31 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* Which cards show an element. */
+enum { LINES = 1, SOURCE = 2, AUTOGAIN = 4, ALWAYS = 8, CAPTURE = 16 };
+
 typedef struct {
     const char* name;
     int type;
     unsigned channels;
-    long max;
+    long max; /* the highest value; for an enumeration, its last item */
+    int shown;
 } element_t;
 
+static const char* const kSources[] = {"Front Mic", "Rear Mic", "Line", "CD"};
+#define SOURCES (sizeof(kSources) / sizeof(kSources[0]))
+
 static const element_t kElements[] = {
-    {"Mic Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 2, 1},
-    {"Mic Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 31},
-    {"Line Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 2, 1},
-    {"Line Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 31},
-    {"CD Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 15},
-    {"Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 63},
-    {"Auto Gain Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
+    {"Mic Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 2, 1, LINES},
+    {"Mic Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 31, LINES},
+    {"Line Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 2, 1, LINES},
+    {"Line Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 31, LINES},
+    {"CD Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 15, LINES},
+    {"Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 63, ALWAYS},
+    {"Auto Gain Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1, AUTOGAIN},
+    {"Input Source", SND_CTL_ELEM_TYPE_ENUMERATED, 1, SOURCES - 1, SOURCE},
+    {"Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 2, 1, CAPTURE},
+    {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 63, CAPTURE},
 };
 #define ELEMENTS (sizeof(kElements) / sizeof(kElements[0]))
 #define VALUES (ELEMENTS * 2)
@@ -38,7 +56,8 @@ static const element_t kElements[] = {
 typedef struct {
     snd_ctl_ext_t ext;
     char* state;
-    unsigned count; /* elements shown: the last only with automatic gain */
+    unsigned count;             /* elements shown */
+    unsigned shown[ELEMENTS];   /* their keys, in order */
 } mixer_t;
 
 /* The state file: one line of VALUES numbers; missing means all 0. */
@@ -82,16 +101,17 @@ static int mixer_list(snd_ctl_ext_t* ext, unsigned int offset, snd_ctl_elem_id_t
     if (offset >= ((mixer_t*)ext->private_data)->count)
         return -EINVAL;
     snd_ctl_elem_id_set_interface(id, SND_CTL_ELEM_IFACE_MIXER);
-    snd_ctl_elem_id_set_name(id, kElements[offset].name);
+    snd_ctl_elem_id_set_name(id, kElements[((mixer_t*)ext->private_data)->shown[offset]].name);
     return 0;
 }
 
 static snd_ctl_ext_key_t mixer_find(snd_ctl_ext_t* ext, const snd_ctl_elem_id_t* id)
 {
+    const mixer_t* m = ext->private_data;
     const char* name = snd_ctl_elem_id_get_name(id);
-    for (unsigned i = 0; i < ((mixer_t*)ext->private_data)->count; ++i)
-        if (strcmp(kElements[i].name, name) == 0)
-            return i;
+    for (unsigned i = 0; i < m->count; ++i)
+        if (strcmp(kElements[m->shown[i]].name, name) == 0)
+            return m->shown[i];
     return SND_CTL_EXT_KEY_NOT_FOUND;
 }
 
@@ -115,6 +135,25 @@ static int mixer_integer_info(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* i
     *imin = 0;
     *imax = kElements[key].max;
     *istep = 1;
+    return 0;
+}
+
+static int mixer_enumerated_info(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int* items)
+{
+    (void)ext;
+    if (key >= ELEMENTS || kElements[key].type != SND_CTL_ELEM_TYPE_ENUMERATED)
+        return -EINVAL;
+    *items = SOURCES;
+    return 0;
+}
+
+static int mixer_enumerated_name(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int item, char* name,
+                                 size_t name_max_len)
+{
+    (void)ext;
+    if (key >= ELEMENTS || kElements[key].type != SND_CTL_ELEM_TYPE_ENUMERATED || item >= SOURCES)
+        return -EINVAL;
+    snprintf(name, name_max_len, "%s", kSources[item]);
     return 0;
 }
 
@@ -146,6 +185,25 @@ static int mixer_write(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
     return err < 0 ? err : changed;
 }
 
+static int mixer_read_enumerated(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int* items)
+{
+    long values[2];
+    int err = mixer_read(ext, key, values);
+    for (unsigned c = 0; err == 0 && c < kElements[key].channels; ++c)
+        items[c] = (unsigned int)values[c];
+    return err;
+}
+
+static int mixer_write_enumerated(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int* items)
+{
+    if (key >= ELEMENTS)
+        return -EINVAL;
+    long values[2];
+    for (unsigned c = 0; c < kElements[key].channels; ++c)
+        values[c] = (long)items[c];
+    return mixer_write(ext, key, values);
+}
+
 static void mixer_subscribe(snd_ctl_ext_t* ext, int subscribe)
 {
     (void)ext;
@@ -169,6 +227,10 @@ static const snd_ctl_ext_callback_t kCallbacks = {
     .get_integer_info = mixer_integer_info,
     .read_integer = mixer_read,
     .write_integer = mixer_write,
+    .get_enumerated_info = mixer_enumerated_info,
+    .get_enumerated_name = mixer_enumerated_name,
+    .read_enumerated = mixer_read_enumerated,
+    .write_enumerated = mixer_write_enumerated,
     .subscribe_events = mixer_subscribe,
     .read_event = mixer_event,
 };
@@ -178,6 +240,9 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zkmixer)
     (void)root;
     const char* state = NULL;
     int autogain = 0;
+    int source = 0;
+    int capture = -1; /* unset: with the selector */
+    int lines = -1;   /* unset: without it */
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -197,6 +262,21 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zkmixer)
                 return -EINVAL;
             continue;
         }
+        if (strcmp(id, "source") == 0) {
+            if ((source = snd_config_get_bool(n)) < 0)
+                return -EINVAL;
+            continue;
+        }
+        if (strcmp(id, "capture") == 0) {
+            if ((capture = snd_config_get_bool(n)) < 0)
+                return -EINVAL;
+            continue;
+        }
+        if (strcmp(id, "lines") == 0) {
+            if ((lines = snd_config_get_bool(n)) < 0)
+                return -EINVAL;
+            continue;
+        }
         SNDERR("Unknown field %s", id);
         return -EINVAL;
     }
@@ -208,7 +288,15 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zkmixer)
     if (!m)
         return -ENOMEM;
     m->state = strdup(state);
-    m->count = autogain ? ELEMENTS : ELEMENTS - 1;
+    if (capture < 0)
+        capture = source;
+    if (lines < 0)
+        lines = !source;
+    int shown = ALWAYS | (source ? SOURCE : 0) | (capture ? CAPTURE : 0) | (lines ? LINES : 0) |
+                (autogain ? AUTOGAIN : 0);
+    for (unsigned i = 0; i < ELEMENTS; ++i)
+        if (kElements[i].shown & shown)
+            m->shown[m->count++] = i;
     m->ext.version = SND_CTL_EXT_VERSION;
     m->ext.card_idx = 0;
     strcpy(m->ext.id, "zkmixer");

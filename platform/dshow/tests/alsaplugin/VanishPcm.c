@@ -2,7 +2,8 @@
    interleaved) and then vanishes as an unplugged device does: after
    "frames" frames every transfer fails with ENODEV. With "xrun" N, the
    transfer after N frames fails once with EPIPE (an overrun), until the
-   stream is prepared again. */
+   stream is prepared again. With "pace" 1 the frames come no faster than
+   the rate: a transfer waits until its last frame is due. */
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 
@@ -10,6 +11,7 @@
 #include <math.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 typedef struct {
@@ -19,6 +21,9 @@ typedef struct {
     unsigned long produced;
     long xrunAt;
     int inXrun;
+    int pace;
+    int started;
+    struct timespec start;
 } vanish_t;
 
 static int vanish_start(snd_pcm_ioplug_t* io) { (void)io; return 0; }
@@ -55,6 +60,34 @@ static snd_pcm_sframes_t vanish_transfer(snd_pcm_ioplug_t* io, const snd_pcm_cha
         size = (snd_pcm_uframes_t)(v->xrunAt - (long)v->produced);
     if ((long)size > v->remaining)
         size = (snd_pcm_uframes_t)v->remaining;
+    if (v->pace) {
+        if (!v->started) {
+            clock_gettime(CLOCK_MONOTONIC, &v->start);
+            v->started = 1;
+        }
+        const double due = (double)(v->produced + size) / io->rate;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        double passed = (double)(now.tv_sec - v->start.tv_sec) + (double)(now.tv_nsec - v->start.tv_nsec) * 1e-9;
+        /* Frames nobody read for longer than a buffer are lost, as a card
+           overruns: the clock starts again from the frames delivered. */
+        const double behind = passed - (double)v->produced / io->rate;
+        if (behind > (double)io->buffer_size / io->rate) {
+            const double lost = behind - (double)size / io->rate;
+            v->start.tv_sec += (time_t)lost;
+            v->start.tv_nsec += (long)((lost - (double)(time_t)lost) * 1e9);
+            if (v->start.tv_nsec >= 1000000000L) {
+                v->start.tv_nsec -= 1000000000L;
+                v->start.tv_sec += 1;
+            }
+            passed -= lost;
+        }
+        if (due > passed) {
+            const double wait = due - passed;
+            struct timespec pause = {(time_t)wait, (long)((wait - (double)(time_t)wait) * 1e9)};
+            nanosleep(&pause, NULL);
+        }
+    }
     for (snd_pcm_uframes_t i = 0; i < size; ++i) {
         short s = (short)(8000.0 * sin(2.0 * M_PI * 440.0 * (double)v->produced / io->rate));
         for (unsigned c = 0; c < io->channels; ++c) {
@@ -89,6 +122,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zkvanish)
     (void)root;
     long frames = 4410;
     long xrun = -1;
+    long pace = 0;
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -106,6 +140,10 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zkvanish)
             snd_config_get_integer(n, &xrun);
             continue;
         }
+        if (strcmp(id, "pace") == 0) {
+            snd_config_get_integer(n, &pace);
+            continue;
+        }
         return -EINVAL;
     }
     if (stream != SND_PCM_STREAM_CAPTURE)
@@ -115,6 +153,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(zkvanish)
         return -ENOMEM;
     v->remaining = frames;
     v->xrunAt = xrun;
+    v->pace = pace != 0;
     v->io.version = SND_PCM_IOPLUG_VERSION;
     v->io.name = "zk vanishing capture";
     v->io.callback = &vanish_callbacks;

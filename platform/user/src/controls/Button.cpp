@@ -481,6 +481,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case BM_SETSTYLE: {
         LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+        // An owner-drawn button stays owner-drawn when the dialog manager
+        // moves the default frame: its owner draws the frame.
+        if ((style & BS_TYPEMASK) == BS_OWNERDRAW)
+            return 0;
         style = (style & ~static_cast<LONG>(BS_TYPEMASK)) | static_cast<LONG>(wParam & BS_TYPEMASK);
         SetWindowLongA(hwnd, GWL_STYLE, style);
         if (LOWORD(lParam))

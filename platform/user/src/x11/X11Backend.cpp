@@ -523,9 +523,10 @@ void Handle(XEvent& e)
 void ReadEvents()
 {
     int fd = ConnectionNumber(gX->events);
+    int controlFd = ConnectionNumber(gX->control);
     while (!gX->stop) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {gX->wake[0], POLLIN, 0}};
-        poll(fds, 2, 200);
+        pollfd fds[3] = {{fd, POLLIN, 0}, {gX->wake[0], POLLIN, 0}, {controlFd, POLLIN, 0}};
+        poll(fds, 3, 200);
         if (gX->stop)
             break;
         std::vector<XEvent> batch;
@@ -535,6 +536,15 @@ void ReadEvents()
                 XEvent e;
                 XNextEvent(gX->events, &e);
                 batch.push_back(e);
+            }
+            // The windows are made on the control connection, so a window
+            // manager's WM_DELETE_WINDOW (sent to the window's creator)
+            // arrives there; nothing else is selected on it.
+            while (XPending(gX->control)) {
+                XEvent e;
+                XNextEvent(gX->control, &e);
+                if (e.type == ClientMessage)
+                    batch.push_back(e);
             }
         }
         // Input may send to the windows' threads: handled without the lock.
