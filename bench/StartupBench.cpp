@@ -1,7 +1,10 @@
 // The recording program from its start to its main window on show, under
 // a private Xvfb, against a minimal X11 program that opens one window and
 // maps it. Both are started as processes; the clock stops when another
-// client sees the window viewable. The check: both windows showed.
+// client sees the window viewable. Two rows: the codec probes cached (the
+// codecs.ini the first start wrote in the program directory), and
+// uncached (each start from a fresh program directory of its own, so the
+// probes run and write the cache anew). The check: the windows showed.
 #include "BenchSupport.h"
 
 #include "TempFolder.h"
@@ -25,7 +28,8 @@ namespace {
 
 Display* gDisplay = nullptr;
 std::string gDisplayName;
-bool gShown[2] = {false, false};
+// Cleared by a start whose window never showed.
+bool gShown[3] = {false, true, true};
 
 int IgnoreXErrors(Display*, XErrorEvent*)
 {
@@ -124,6 +128,11 @@ int main(int argc, char** argv)
             return 1;
     }
     gShown[0] = TimeToWindow(exe, "Zelkora Tavolen", {registry}) > 0;
+    if (!std::filesystem::exists(folder.File("codecs.ini"))) {
+        std::fprintf(stderr, "StartupBench: the first start wrote no codecs.ini\n");
+        return 1;
+    }
+    int freshStarts = 0, freshCaches = 0;
 
     zkbench::Comparison comparison;
     comparison.UseManualTime();
@@ -140,13 +149,40 @@ int main(int argc, char** argv)
           [&](benchmark::State& state) {
               for (auto _ : state) {
                   const double s = TimeToWindow(ZK_MINIMAL_X, "Minimal X Window", {});
-                  gShown[1] = s > 0;
+                  gShown[1] = gShown[1] && s > 0;
+                  state.SetIterationTime(s > 0 ? s : 30.0);
+              }
+          }}},
+        zkbench::Check{true, "both windows shown"});
+    // A fresh program directory per start: no codecs.ini beside the binary.
+    // The copy is made before the clock starts.
+    comparison.Add(
+        "start to main window, probes uncached",
+        [&](benchmark::State& state) {
+            for (auto _ : state) {
+                TempFolder fresh("zkstartup-fresh");
+                const std::string freshExe = fresh.File("zkcapture");
+                std::filesystem::copy_file(ZK_CAPTURE_EXE, freshExe);
+                const double s = TimeToWindow(freshExe, "Zelkora Tavolen", {registry});
+                gShown[2] = gShown[2] && s > 0;
+                ++freshStarts;
+                freshCaches += std::filesystem::exists(fresh.File("codecs.ini")) ? 1 : 0;
+                state.SetIterationTime(s > 0 ? s : 30.0);
+            }
+        },
+        {{"minimal X11 window",
+          [&](benchmark::State& state) {
+              for (auto _ : state) {
+                  const double s = TimeToWindow(ZK_MINIMAL_X, "Minimal X Window", {});
+                  gShown[1] = gShown[1] && s > 0;
                   state.SetIterationTime(s > 0 ? s : 30.0);
               }
           }}},
         zkbench::Check{true, "both windows shown"});
     const int result = comparison.Run(argc, argv, "at most 3x");
-    if (!gShown[0] || !gShown[1]) {
+    std::printf("uncached starts that probed and wrote codecs.ini before their window showed: %d of %d\n",
+                freshCaches, freshStarts);
+    if (!gShown[0] || !gShown[1] || !gShown[2]) {
         std::fprintf(stderr, "StartupBench: a window never showed\n");
         return 1;
     }
