@@ -348,9 +348,28 @@ bool StCodecProbeGuard::IsBlocked(const char* name)
     return CCacheValue(name, "Blocked").Number() != 0;
 }
 
+// Both compressor probes.
+
+void CCompressorProber::Probe()
+{
+    StQuietCreation quiet;
+    Reset();
+    Release();
+    if (CreateGraph() && CreateInputFilters())
+        mInputFilters->ConnectFilters();
+    // Made also when the test source failed: every probe then fails.
+    mOutputFilters = NewProbeFilters();
+    if (mOutputFilters != nullptr) {
+        ForEachDevice(mCategory, [this](IMoniker* moniker, const char* friendlyName, const char* displayName) {
+            HandleCompressor(moniker, friendlyName, displayName);
+        });
+    }
+    Release();
+}
+
 // Audio compressors.
 
-CAudioCompressorProber::CAudioCompressorProber() = default;
+CAudioCompressorProber::CAudioCompressorProber() : CCompressorProber(CLSID_AudioCompressorCategory) {}
 
 CAudioCompressorProber::~CAudioCompressorProber()
 {
@@ -375,22 +394,9 @@ CAudioEncoderProbeFilters* CAudioCompressorProber::GetProbeFilters() const
     return static_cast<CAudioEncoderProbeFilters*>(mOutputFilters);
 }
 
-void CAudioCompressorProber::Probe()
+COutputFilters* CAudioCompressorProber::NewProbeFilters()
 {
-    StQuietCreation quiet;
-    Reset();
-    Release();
-    if (CreateGraph() && CreateInputFilters())
-        mInputFilters->ConnectFilters();
-    // Made also when the test source failed: every probe then fails.
-    mOutputFilters = new (std::nothrow) CAudioEncoderProbeFilters(mGraph);
-    if (mOutputFilters != nullptr) {
-        ForEachDevice(CLSID_AudioCompressorCategory,
-                      [this](IMoniker* moniker, const char* friendlyName, const char* displayName) {
-                          HandleCompressor(moniker, friendlyName, displayName);
-                      });
-    }
-    Release();
+    return new (std::nothrow) CAudioEncoderProbeFilters(mGraph);
 }
 
 void CAudioCompressorProber::HandleCompressor(IMoniker* moniker, const char* friendlyName, const char* displayName)
@@ -596,7 +602,7 @@ void CAudioCompressorProber::PruneMp3Settings(CAudioCompressor* entry)
 
 // Video compressors.
 
-CVideoCompressorProber::CVideoCompressorProber() = default;
+CVideoCompressorProber::CVideoCompressorProber() : CCompressorProber(CLSID_VideoCompressorCategory) {}
 
 CVideoCompressorProber::~CVideoCompressorProber()
 {
@@ -621,21 +627,9 @@ CVideoEncoderProbeFilters* CVideoCompressorProber::GetProbeFilters() const
     return static_cast<CVideoEncoderProbeFilters*>(mOutputFilters);
 }
 
-void CVideoCompressorProber::Probe()
+COutputFilters* CVideoCompressorProber::NewProbeFilters()
 {
-    StQuietCreation quiet;
-    Reset();
-    Release();
-    if (CreateGraph() && CreateInputFilters())
-        mInputFilters->ConnectFilters();
-    mOutputFilters = new (std::nothrow) CVideoEncoderProbeFilters(mGraph);
-    if (mOutputFilters != nullptr) {
-        ForEachDevice(CLSID_VideoCompressorCategory,
-                      [this](IMoniker* moniker, const char* friendlyName, const char* displayName) {
-                          HandleCompressor(moniker, friendlyName, displayName);
-                      });
-    }
-    Release();
+    return new (std::nothrow) CVideoEncoderProbeFilters(mGraph);
 }
 
 void CVideoCompressorProber::HandleCompressor(IMoniker* moniker, const char* friendlyName, const char* displayName)

@@ -28,6 +28,20 @@ CFilterPin* Found(CFilterPin* pin)
     return pin != nullptr && pin->GetPin() != nullptr ? pin : nullptr;
 }
 
+// The chain's own source, made on the first build only and pointed at the
+// path; the chain keeps it both as its source and by its own type.
+template <class TMade, class TOwn>
+void MakeSourceOnce(CDirectShowGraph* graph, const char* name, const CString& path, TOwn*& own,
+                    CSourceFilterWrapper*& source)
+{
+    if (source != nullptr)
+        return;
+    own = new (std::nothrow) TMade(graph, name);
+    if (own != nullptr)
+        own->SetPath(path);
+    source = own;
+}
+
 void AddAll(CPointerList& list, std::initializer_list<LONG> types)
 {
     for (LONG type : types)
@@ -558,12 +572,7 @@ CWindowsMediaInputFilters::CWindowsMediaInputFilters(CDirectShowGraph* graph)
 
 bool CWindowsMediaInputFilters::BuildFilters()
 {
-    if (mSource == nullptr) {
-        mReader = new (std::nothrow) CWmAsfReaderWrapper(mGraph, "File");
-        if (mReader != nullptr)
-            mReader->SetPath(mPath);
-        mSource = mReader;
-    }
+    MakeSourceOnce<CWmAsfReaderWrapper>(mGraph, "File", mPath, mReader, mSource);
     return true;
 }
 
@@ -955,12 +964,7 @@ CDvdInfoInputFilters::CDvdInfoInputFilters(CDirectShowGraph* graph)
 
 bool CDvdInfoInputFilters::BuildFilters()
 {
-    if (mSource == nullptr) {
-        mNavigator = new (std::nothrow) CDvdNavigatorWrapper(mGraph, "DVD");
-        if (mNavigator != nullptr)
-            mNavigator->SetPath(mPath);
-        mSource = mNavigator;
-    }
+    MakeSourceOnce<CDvdNavigatorWrapper>(mGraph, "DVD", mPath, mNavigator, mSource);
     return true;
 }
 

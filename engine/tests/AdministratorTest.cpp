@@ -1,8 +1,7 @@
 // The administrator base: its build order, its failures and its events,
 // over the test filters, and a recording from the ALSA file device through
 // it into a WAV file.
-#include "RegistrationTool.h"
-#include "EngineTestSupport.h"
+#include "ModuleTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,22 +26,6 @@ using namespace enginetest;
 
 namespace {
 
-template <class F> bool PumpUntil(F&& done, DWORD ms = 5000)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
-
 void PumpFor(DWORD ms)
 {
     PumpUntil([] { return false; }, ms);
@@ -50,17 +33,7 @@ void PumpFor(DWORD ms)
 
 int FiltersIn(CDirectShowGraph* graph)
 {
-    IEnumFilters* filters = nullptr;
-    if (graph == nullptr || graph->GetGraph() == nullptr || FAILED(graph->GetGraph()->EnumFilters(&filters)))
-        return -1;
-    int count = 0;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        ++count;
-        filter->Release();
-    }
-    filters->Release();
-    return count;
+    return graph != nullptr ? enginetest::FiltersIn(graph->GetGraph()) : -1;
 }
 
 // The administrator's broadcasts, with the graph's state when each came.
@@ -181,20 +154,9 @@ public:
     bool PassTime(double& seconds) { return mOutputFilters != nullptr && mOutputFilters->GetPassTime(seconds); }
 
 private:
-    class CWavChain : public CFileOutputFilters {
+    class CWavChain : public WavOutputChain {
     public:
-        explicit CWavChain(CDirectShowGraph* graph) : CFileOutputFilters(graph) {}
-        bool BuildFilters() override
-        {
-            mMultiplexer = new CWavMuxWrapper(mGraph, "Wav Mux");
-            mSink = new CSystemFileWriterWrapper(mGraph, "File Writer");
-            return true;
-        }
-        bool Connect(CFilterPin*, CFilterPin* audio) override
-        {
-            return audio != nullptr && audio->Connect(mMultiplexer->GetAudioInputPin(), nullptr) &&
-                   mMultiplexer->GetOutputPin()->Connect(mSink->GetInputPin(), nullptr);
-        }
+        using WavOutputChain::WavOutputChain;
         bool GetPassTime(double& seconds) override { return mMultiplexer->GetPassTime(seconds); }
     };
     std::string mPath;
@@ -371,10 +333,7 @@ TEST_F(AdministratorTest, ADelayedStopAndACompletionGiveOneStop)
 
 TEST_F(AdministratorTest, RecordsFromTheSoundCardIntoAWavFile)
 {
-    ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
-    ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
-    ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
-    ASSERT_EQ(zktest::RegisterModule("libzkvideofx.so"), 0u);
+    ASSERT_TRUE(RegisterModules());
     TempFolder alsa("zkengine-alsa");
     AlsaTestDevices devices(alsa, 2.0);
     TempFolder out("zkengine-admin");

@@ -31,21 +31,6 @@ public:
     int prompts = 0;
 };
 
-int FiltersIn(IGraphBuilder* graph)
-{
-    IEnumFilters* filters = nullptr;
-    if (FAILED(graph->EnumFilters(&filters)))
-        return -1;
-    int count = 0;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        ++count;
-        filter->Release();
-    }
-    filters->Release();
-    return count;
-}
-
 bool InGraphAs(IGraphBuilder* graph, const char16_t* name, IBaseFilter* expected)
 {
     IBaseFilter* found = nullptr;

@@ -37,23 +37,6 @@ public:
     bool takeOver = false;
 };
 
-// Pumps the thread's messages until the predicate holds or time runs out.
-template <class F> bool PumpUntil(F&& done, DWORD ms = 5000)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
-
 } // namespace
 
 class DirectShowGraphTest : public EngineTest {

@@ -2,8 +2,7 @@
 // both fail cleanly, leave nothing in the graph and send no tape command.
 // A DV file read in the camcorder's place shows the recording chain's own
 // connections through the real DV splitter, tee and indicator.
-#include "RegistrationTool.h"
-#include "EngineTestSupport.h"
+#include "ModuleTestSupport.h"
 
 #include "../../platform/sources/tests/MediaFiles.h"
 #include "zkengine/FilterUtils.h"
@@ -21,42 +20,8 @@ using namespace enginetest;
 
 namespace {
 
-int FiltersInGraph(CDirectShowGraph& graph)
-{
-    IEnumFilters* filters = nullptr;
-    if (graph.GetGraph() == nullptr || FAILED(graph.GetGraph()->EnumFilters(&filters)))
-        return -1;
-    int count = 0;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        ++count;
-        filter->Release();
-    }
-    filters->Release();
-    return count;
-}
-
-class DvCamcorderTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        // The tee and the Audio Indicator come from the registered modules.
-        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzkvideofx.so"), 0u);
-        ASSERT_TRUE(mGraph.Create());
-    }
-    void TearDown() override
-    {
-        mGraph.Release();
-        CoFreeUnusedLibraries();
-        CDirectShowFilter::sPromptError = false;
-        EngineTest::TearDown();
-    }
-    CDirectShowGraph mGraph;
-};
+// The tee and the Audio Indicator come from the registered modules.
+class DvCamcorderTest : public ModuleGraphTest {};
 
 // The recording chain with a DV file where the camcorder would be.
 class DvFileRecording : public CDvCamcorderRecordingFilters {

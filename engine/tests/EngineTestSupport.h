@@ -5,14 +5,58 @@
 
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "plat/afx.h" // before the base classes: both name ASSERT
 #include "../../platform/dshow/tests/TestFilters.h"
 #include "TempFolder.h"
+#include "plat/user.h"
 #include "zkengine/CodecProbers.h"
 
 namespace enginetest {
+
+// Pumps the thread's messages until the predicate holds or time runs out.
+template <class F> bool PumpUntil(F&& done, DWORD ms = 5000)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+// The filters in the graph; -1 when they cannot be listed.
+inline int FiltersIn(IGraphBuilder* graph)
+{
+    IEnumFilters* filters = nullptr;
+    if (graph == nullptr || FAILED(graph->EnumFilters(&filters)))
+        return -1;
+    int count = 0;
+    IBaseFilter* filter = nullptr;
+    while (filters->Next(1, &filter, nullptr) == S_OK) {
+        ++count;
+        filter->Release();
+    }
+    filters->Release();
+    return count;
+}
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The filters created last by class id, for the tests to look at.
 inline CTestSource* gLastSource = nullptr;

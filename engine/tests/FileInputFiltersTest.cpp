@@ -1,8 +1,7 @@
 // The file input chains on the real graph with the platform's sources and
 // decoders and the registered modules: each file type opens with the
 // decoder its candidate list picks, and the facts read match ffprobe's.
-#include "RegistrationTool.h"
-#include "EngineTestSupport.h"
+#include "ModuleTestSupport.h"
 
 #include <sys/stat.h>
 
@@ -26,21 +25,6 @@
 using namespace enginetest;
 
 namespace {
-
-int FiltersInGraph(CDirectShowGraph& graph)
-{
-    IEnumFilters* filters = nullptr;
-    if (graph.GetGraph() == nullptr || FAILED(graph.GetGraph()->EnumFilters(&filters)))
-        return -1;
-    int count = 0;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        ++count;
-        filter->Release();
-    }
-    filters->Release();
-    return count;
-}
 
 // What ffprobe tells of a file's first video and first audio stream.
 struct Probe {
@@ -93,61 +77,14 @@ Probe ProbeFile(const std::string& path)
     return probe;
 }
 
-// A writing chain: the audio pin into the Wav Mux and the File Writer.
-class WavOutputChain : public CFileOutputFilters {
-public:
-    explicit WavOutputChain(CDirectShowGraph* graph) : CFileOutputFilters(graph) {}
-    bool BuildFilters() override
-    {
-        mMultiplexer = new CWavMuxWrapper(mGraph, "Wav Mux");
-        mSink = new CSystemFileWriterWrapper(mGraph, "File Writer");
-        return true;
-    }
-    bool Connect(CFilterPin* videoPin, CFilterPin* audioPin) override
-    {
-        (void)videoPin;
-        return audioPin != nullptr && audioPin->Connect(mMultiplexer->GetAudioInputPin(), nullptr) &&
-               mMultiplexer->GetOutputPin()->Connect(mSink->GetInputPin(), nullptr);
-    }
-};
-
-bool RunToCompletion(CDirectShowGraph& graph)
-{
-    IMediaEvent* events = nullptr;
-    if (FAILED(graph.GetGraph()->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events))))
-        return false;
-    LONG code = 0;
-    bool complete = graph.Play() && events->WaitForCompletion(20000, &code) == S_OK && code == EC_COMPLETE;
-    events->Release();
-    graph.Stop();
-    return complete;
-}
-
-class FileInputFiltersTest : public EngineTest {
+class FileInputFiltersTest : public ModuleGraphTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzkvideofx.so"), 0u);
-        ASSERT_TRUE(mGraph.Create());
-    }
-    void TearDown() override
-    {
-        mGraph.Release();
-        CoFreeUnusedLibraries();
-        CDirectShowFilter::sPromptError = false;
-        EngineTest::TearDown();
-    }
     std::string Make(const std::string& name, const std::string& args)
     {
         return mediafiles::Make(mFiles, name, args);
     }
 
     TempFolder mFiles{"zkengine-files"};
-    CDirectShowGraph mGraph;
 };
 
 const std::string kSine = mediafiles::kSine;

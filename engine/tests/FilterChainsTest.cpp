@@ -1,7 +1,6 @@
 // The input and output chain roots and the sound card input chain, on the
 // real graph with the tests' ALSA file device and the registered modules.
-#include "RegistrationTool.h"
-#include "EngineTestSupport.h"
+#include "ModuleTestSupport.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,27 +25,6 @@ using namespace enginetest;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int FiltersInGraph(CDirectShowGraph& graph)
-{
-    IEnumFilters* filters = nullptr;
-    if (graph.GetGraph() == nullptr || FAILED(graph.GetGraph()->EnumFilters(&filters)))
-        return -1;
-    int count = 0;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        ++count;
-        filter->Release();
-    }
-    filters->Release();
-    return count;
-}
-
 // The chain with the parts a screen capture chain or a test switches off.
 class SoundCardChain : public CSoundCardInputFilters {
 public:
@@ -57,47 +35,17 @@ public:
     }
 };
 
-// A writing chain: the audio pin into the Wav Mux and the File Writer.
-class WavOutputChain : public CFileOutputFilters {
+// The shared writing chain, answering the time the writer or the Wav Mux
+// has passed.
+class TimedWavOutputChain : public WavOutputChain {
 public:
-    explicit WavOutputChain(CDirectShowGraph* graph) : CFileOutputFilters(graph) {}
-    bool BuildFilters() override
-    {
-        mMultiplexer = new CWavMuxWrapper(mGraph, "Wav Mux");
-        mSink = new CSystemFileWriterWrapper(mGraph, "File Writer");
-        return true;
-    }
-    bool Connect(CFilterPin* videoPin, CFilterPin* audioPin) override
-    {
-        (void)videoPin;
-        return audioPin != nullptr && audioPin->Connect(mMultiplexer->GetAudioInputPin(), nullptr) &&
-               mMultiplexer->GetOutputPin()->Connect(mSink->GetInputPin(), nullptr);
-    }
+    using WavOutputChain::WavOutputChain;
     bool GetPassTime(double& seconds) override { return mSink->GetPassTime(seconds) || mMultiplexer->GetPassTime(seconds); }
 };
 
-class FilterChainsTest : public EngineTest {
+class FilterChainsTest : public ModuleTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzkvideofx.so"), 0u);
-        ASSERT_TRUE(mGraph.Create());
-    }
-    void TearDown() override
-    {
-        mGraph.Release();
-        CoFreeUnusedLibraries();
-        CDirectShowFilter::sPromptError = false;
-        EngineTest::TearDown();
-    }
-    TempFolder mAlsaFolder{"zkengine-alsa"};
-    AlsaTestDevices mDevices{mAlsaFolder, 2.0};
     TempFolder mOut{"zkengine-chain"};
-    CDirectShowGraph mGraph;
 };
 
 } // namespace
@@ -138,7 +86,7 @@ TEST_F(FilterChainsTest, RecordsThroughTheWholeInputSide)
         ASSERT_NE(audio->GetPin(), nullptr);
         EXPECT_EQ(input.GetVideoPin(), input.GetIndicator()->GetOutputPin());
 
-        WavOutputChain output(&mGraph);
+        TimedWavOutputChain output(&mGraph);
         output.SetPath(path.c_str());
         ASSERT_TRUE(output.Create());
         ASSERT_TRUE(output.Connect(input.GetVideoPin(), audio));
@@ -225,7 +173,7 @@ TEST_F(FilterChainsTest, VolumeIsStoredBeforeTheCaptureExists)
 
 TEST_F(FilterChainsTest, AnEmptyPathReachesTheWriter)
 {
-    WavOutputChain output(&mGraph);
+    TimedWavOutputChain output(&mGraph);
     EXPECT_FALSE(output.Create());
     EXPECT_EQ(output.GetVideoHeadPin(), nullptr);
     EXPECT_EQ(output.GetAudioHeadPin(), nullptr);

@@ -3,7 +3,7 @@
 // exists, so both fail with their prompts and leave the graph empty; the
 // calls and connections are checked on stand-ins registered under the
 // real class ids.
-#include "RegistrationTool.h"
+#include "ModuleTestSupport.h"
 #include "OutsideFakes.h"
 #include "PromptAnswer.h"
 
@@ -28,50 +28,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-int FiltersInGraph(CDirectShowGraph& graph)
-{
-    IEnumFilters* filters = nullptr;
-    if (graph.GetGraph() == nullptr || FAILED(graph.GetGraph()->EnumFilters(&filters)))
-        return -1;
-    int count = 0;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        ++count;
-        filter->Release();
-    }
-    filters->Release();
-    return count;
-}
-
-// A writing chain: the audio pin into the Wav Mux and the File Writer.
-class WavOutputChain : public CFileOutputFilters {
-public:
-    explicit WavOutputChain(CDirectShowGraph* graph) : CFileOutputFilters(graph) {}
-    bool BuildFilters() override
-    {
-        mMultiplexer = new CWavMuxWrapper(mGraph, "Wav Mux");
-        mSink = new CSystemFileWriterWrapper(mGraph, "File Writer");
-        return true;
-    }
-    bool Connect(CFilterPin*, CFilterPin* audioPin) override
-    {
-        return audioPin != nullptr && audioPin->Connect(mMultiplexer->GetAudioInputPin(), nullptr) &&
-               mMultiplexer->GetOutputPin()->Connect(mSink->GetInputPin(), nullptr);
-    }
-};
-
-bool RunToCompletion(CDirectShowGraph& graph)
-{
-    IMediaEvent* events = nullptr;
-    if (FAILED(graph.GetGraph()->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events))))
-        return false;
-    LONG code = 0;
-    bool complete = graph.Play() && events->WaitForCompletion(20000, &code) == S_OK && code == EC_COMPLETE;
-    events->Release();
-    graph.Stop();
-    return complete;
-}
-
 // The bytes of a WAV file's data chunk.
 std::string WavData(const std::string& path)
 {
@@ -91,15 +47,14 @@ std::vector<LONG> Candidates(const CPointerList& list)
     return out;
 }
 
-class OutsideInputFiltersTest : public EngineTest {
+class OutsideInputFiltersTest : public ModuleGraphTest {
 protected:
+    OutsideInputFiltersTest() : ModuleGraphTest({"libzkaudiofmt.so", "libzksinks.so", "libzktiming.so"}) {}
     void SetUp() override
     {
-        EngineTest::SetUp();
-        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
-        ASSERT_TRUE(mGraph.Create());
+        ModuleGraphTest::SetUp();
+        if (HasFatalFailure())
+            return;
         gCalls.clear();
         gLoadResult = S_OK;
         gDvdVideoTypes.clear();
@@ -107,12 +62,11 @@ protected:
     }
     void TearDown() override
     {
+        // The graph lets go of the stand-ins before their classes go.
         mGraph.Release();
         for (const GUID* id : mFakes)
             PlatUnregisterBuiltinClass(*id);
-        CoFreeUnusedLibraries();
-        CDirectShowFilter::sPromptError = false;
-        EngineTest::TearDown();
+        ModuleGraphTest::TearDown();
     }
     void Provide(const GUID& id, HRESULT (*create)(IUnknown*, REFIID, void**))
     {
@@ -121,7 +75,6 @@ protected:
     }
     std::vector<const GUID*> mFakes;
     TempFolder mFiles{"zkengine-outside-chains"};
-    CDirectShowGraph mGraph;
 };
 
 } // namespace

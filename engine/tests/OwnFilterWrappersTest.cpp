@@ -2,8 +2,7 @@
 // recording from the tests' ALSA file device through the Wav Mux into the
 // File Writer, checked with sox; the video filters' settings read back
 // from the filters themselves.
-#include "RegistrationTool.h"
-#include "EngineTestSupport.h"
+#include "ModuleTestSupport.h"
 
 #include <climits>
 #include <cstdio>
@@ -22,26 +21,10 @@ using namespace enginetest;
 
 namespace {
 
-class OwnFilterWrappersTest : public EngineTest {
+class OwnFilterWrappersTest : public ModuleTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_EQ(zktest::RegisterModule("libzkaudiofmt.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
-        ASSERT_TRUE(mGraph.Create());
-    }
-    void TearDown() override
-    {
-        mGraph.Release();
-        CoFreeUnusedLibraries();
-        CDirectShowFilter::sPromptError = false;
-        EngineTest::TearDown();
-    }
-    TempFolder mAlsaFolder{"zkengine-alsa"};
-    AlsaTestDevices mDevices{mAlsaFolder, 2.0};
+    OwnFilterWrappersTest() : ModuleTest({"libzkaudiofmt.so", "libzksinks.so"}) {}
     TempFolder mOut{"zkengine-rec"};
-    CDirectShowGraph mGraph;
 };
 
 } // namespace
@@ -104,22 +87,9 @@ TEST_F(OwnFilterWrappersTest, RowsOfTheOwnFilters)
 
 namespace {
 
-class VideoFilterWrappersTest : public EngineTest {
+class VideoFilterWrappersTest : public ModuleGraphTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_EQ(zktest::RegisterModule("libzktiming.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzkvideofx.so"), 0u);
-        ASSERT_EQ(zktest::RegisterModule("libzksinks.so"), 0u);
-        ASSERT_TRUE(mGraph.Create());
-    }
-    void TearDown() override
-    {
-        mGraph.Release();
-        CoFreeUnusedLibraries();
-        EngineTest::TearDown();
-    }
+    VideoFilterWrappersTest() : ModuleGraphTest({"libzktiming.so", "libzkvideofx.so", "libzksinks.so"}) {}
 
     // The converter's settings as the filter holds them.
     struct SConverterState {
@@ -159,7 +129,6 @@ protected:
         return fps;
     }
 
-    CDirectShowGraph mGraph;
 };
 
 } // namespace

@@ -21,20 +21,6 @@ using namespace enginetest;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The samples of a WAV file after its "data" header.
-std::string WavSamples(const std::string& path)
-{
-    std::string wav = ReadAll(path);
-    size_t data = wav.find("data");
-    return data == std::string::npos ? std::string() : wav.substr(data + 8);
-}
-
 void Touch(const std::string& path, const char* text = "old")
 {
     std::ofstream(path) << text;

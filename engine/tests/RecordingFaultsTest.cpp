@@ -24,19 +24,6 @@ using namespace enginetest;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string WavSamples(const std::string& path)
-{
-    std::string wav = ReadAll(path);
-    size_t data = wav.find("data");
-    return data == std::string::npos ? std::string() : wav.substr(data + 8);
-}
-
 const char* Env(const char* name)
 {
     const char* value = std::getenv(name);

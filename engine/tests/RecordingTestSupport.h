@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RegistrationTool.h"
-#include "EngineTestSupport.h"
+#include "ModuleTestSupport.h"
 
 #include "../../filters/tests/Sox.h"
 #include "../../platform/dshow/tests/AlsaTestDevices.h"
@@ -21,20 +20,12 @@
 
 namespace enginetest {
 
-template <class F> bool PumpUntil(F&& done, DWORD ms = 5000)
+// The samples of a WAV file after its "data" header.
+inline std::string WavSamples(const std::string& path)
 {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(5);
-    }
-    return true;
+    std::string wav = ReadAll(path);
+    size_t data = wav.find("data");
+    return data == std::string::npos ? std::string() : wav.substr(data + 8);
 }
 
 inline std::string WindowText(HWND window)
@@ -111,8 +102,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        for (const char* module : {"libzkaudiofmt.so", "libzksinks.so", "libzktiming.so", "libzkvideofx.so"})
-            ASSERT_EQ(zktest::RegisterModule(module), 0u) << module;
+        ASSERT_TRUE(RegisterModules());
         mFrame = new CFrameWnd;
         ASSERT_TRUE(mFrame->Create(nullptr, "Main", WS_POPUP, CRect(0, 0, 20, 20)));
         mApp.m_pMainWnd = mFrame;

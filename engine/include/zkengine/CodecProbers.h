@@ -44,9 +44,28 @@ private:
     CString mName;
 };
 
+// What the two compressor probes share: the test input and the probe chain
+// built anew, then every compressor of the category handed on in turn.
+class ZKENGINE_API CCompressorProber : public CDirectShowAdministrator {
+public:
+    void Probe();
+    // The entries found, owned until taken out of the list.
+    CPointerList& GetCompressors() { return mCompressors; }
+
+protected:
+    explicit CCompressorProber(const GUID& category) : mCategory(category) {}
+    // The chain the compressors are tried on, made for every probe (null
+    // when out of memory).
+    virtual COutputFilters* NewProbeFilters() = 0;
+    virtual void HandleCompressor(IMoniker* moniker, const char* friendlyName, const char* displayName) = 0;
+
+    GUID mCategory;
+    CPointerList mCompressors;
+};
+
 // The audio compressors with the formats they give and the containers
 // that take them.
-class ZKENGINE_API CAudioCompressorProber : public CDirectShowAdministrator {
+class ZKENGINE_API CAudioCompressorProber : public CCompressorProber {
 public:
     CAudioCompressorProber();
     ~CAudioCompressorProber() override;
@@ -55,28 +74,23 @@ public:
     // Deletes the entries found.
     void Reset() override;
 
-    void Probe();
-    // The entries found, owned until taken out of the list.
-    CPointerList& GetCompressors() { return mCompressors; }
-
     // The largest "Choice" a cached section may give.
     enum { kMaxCachedFormats = 4096 };
 
 protected:
-    void HandleCompressor(IMoniker* moniker, const char* friendlyName, const char* displayName);
+    COutputFilters* NewProbeFilters() override;
+    void HandleCompressor(IMoniker* moniker, const char* friendlyName, const char* displayName) override;
     bool LoadFromCache(const char* friendlyName, GUID id);
     void SaveToCache(CAudioCompressor* entry);
     CAudioCompressor* ProbeCompressor(const char* friendlyName, const char* displayName);
     void CollectFormats(CAudioCompressor* entry, CFilterPin* output, bool first);
     void PruneMp3Settings(CAudioCompressor* entry);
     CAudioEncoderProbeFilters* GetProbeFilters() const;
-
-    CPointerList mCompressors;
 };
 
 // The video compressors with their block size or fixed frame sizes and the
 // containers that take their output.
-class ZKENGINE_API CVideoCompressorProber : public CDirectShowAdministrator {
+class ZKENGINE_API CVideoCompressorProber : public CCompressorProber {
 public:
     CVideoCompressorProber();
     ~CVideoCompressorProber() override;
@@ -84,17 +98,13 @@ public:
     bool CreateInputFilters() override;
     void Reset() override;
 
-    void Probe();
-    CPointerList& GetCompressors() { return mCompressors; }
-
 protected:
-    void HandleCompressor(IMoniker* moniker, const char* friendlyName, const char* displayName);
+    COutputFilters* NewProbeFilters() override;
+    void HandleCompressor(IMoniker* moniker, const char* friendlyName, const char* displayName) override;
     bool LoadFromCache(const char* friendlyName, GUID id);
     void SaveToCache(CVideoCompressor* entry);
     CVideoCompressor* ProbeCompressor(const char* friendlyName, const char* displayName);
     CVideoEncoderProbeFilters* GetProbeFilters() const;
-
-    CPointerList mCompressors;
 };
 
 // The video capture devices, with whether each offers a stream pin and

@@ -1,5 +1,7 @@
 #include "AudioCompressor.h"
 
+#include "Backend.h"
+
 #include "plat/codecs/guids.h"
 
 #include <algorithm>
@@ -132,6 +134,8 @@ CUnknown* CAudioCompressor::CreateVorbis(LPUNKNOWN pUnk, HRESULT* phr)
 
 CUnknown* CAudioCompressor::CreateWma(LPUNKNOWN pUnk, HRESULT* phr)
 {
+    if (!BackendReady(phr))
+        return nullptr;
     return new (std::nothrow)
         CAudioCompressor(NAME("Windows Media Audio V2"), pUnk, CLSID_PlatWmaCompressor, CreateWmaEncoder(), phr);
 }

@@ -1,5 +1,7 @@
 #include "WmAsfWriter.h"
 
+#include "Backend.h"
+
 #include "wm/WmProfile.h"
 
 #include <algorithm>
@@ -80,6 +82,8 @@ CWmAsfWriter::~CWmAsfWriter()
 
 CUnknown* CWmAsfWriter::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr)
 {
+    if (!BackendReady(phr))
+        return nullptr;
     return new (std::nothrow) CWmAsfWriter(pUnk, phr);
 }
 

@@ -1,6 +1,9 @@
 // The small interface between the filters and the FFmpeg backend
 // (src/ffmpeg). The filters speak media types and reference times; the
-// backend alone knows libavformat and libavcodec.
+// backend alone knows libavformat and libavcodec. The backend is its own
+// shared object, libplatsources_ff.so, loaded on first use (BackendLoader.cpp):
+// a process that never opens a file through a splitter or decoder never
+// loads FFmpeg.
 #pragma once
 
 #include <stdint.h>
@@ -87,4 +90,26 @@ public:
 // A decoder for the media type, or null when the backend has none.
 std::unique_ptr<Decoder> OpenDecoder(const AM_MEDIA_TYPE* type);
 
+// Loads the backend on the first call; false (with *phr set to E_FAIL and
+// the reason written to stderr once) when it cannot be loaded. The class
+// factories of the splitters and decoders ask this first.
+bool BackendReady(HRESULT* phr);
+
+// The backend's own implementations, reached through its table.
+std::unique_ptr<Demuxer> FfOpenDemuxer(ByteSource* src, HRESULT* phr);
+std::unique_ptr<Decoder> FfOpenDecoder(const AM_MEDIA_TYPE* type);
+
 } // namespace platsources
+
+// The backend's one exported symbol, libplatsources_ff.so's table. The
+// backend is built from the same sources as the library, so the table may
+// carry C++ types; size guards against a stale backend beside a newer library.
+extern "C" {
+struct PlatSourcesBackendTable {
+    unsigned size;
+    platsources::Demuxer* (*openDemuxer)(platsources::ByteSource* src, HRESULT* phr);
+    platsources::Decoder* (*openDecoder)(const AM_MEDIA_TYPE* type);
+};
+#define PLATSOURCES_BACKEND_ENTRY "PlatSourcesBackend"
+__attribute__((visibility("default"))) const PlatSourcesBackendTable* PlatSourcesBackend(void);
+}

@@ -405,6 +405,8 @@ namespace {
 template <const GUID& clsid, DecoderKind kind, bool mpegAudio, bool dmo>
 CUnknown* CreateDecoder(LPUNKNOWN pUnk, HRESULT* phr)
 {
+    if (!BackendReady(phr))
+        return nullptr;
     CDecoderFilter* p = new (std::nothrow) CDecoderFilter(pUnk, phr, clsid, kind, mpegAudio, dmo);
     if (p == nullptr)
         *phr = E_OUTOFMEMORY;

@@ -602,6 +602,8 @@ namespace {
 template <const GUID& clsid, bool avi>
 CUnknown* CreateDemux(LPUNKNOWN pUnk, HRESULT* phr)
 {
+    if (!BackendReady(phr))
+        return nullptr;
     CDemuxFilter* p = new (std::nothrow) CDemuxFilter(pUnk, phr, clsid, avi);
     if (p == nullptr)
         *phr = E_OUTOFMEMORY;
@@ -611,6 +613,8 @@ CUnknown* CreateDemux(LPUNKNOWN pUnk, HRESULT* phr)
 template <const GUID& clsid>
 CUnknown* CreateReader(LPUNKNOWN pUnk, HRESULT* phr)
 {
+    if (!BackendReady(phr))
+        return nullptr;
     return CDemuxFilter::MakeReader(pUnk, phr, clsid);
 }
 

@@ -1,3 +1,4 @@
+#include "Backend.h"
 #include "ffmpeg/AsfAudioFile.h"
 
 extern "C" {
@@ -158,8 +159,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<AsfAudioFile> CreateAsfAudioFile(const std::string& path, unsigned rate, unsigned channels,
-                                                 unsigned bitrate, std::string& error)
+std::unique_ptr<AsfAudioFile> FfCreateAsfAudioFile(const std::string& path, unsigned rate, unsigned channels,
+                                                   unsigned bitrate, std::string& error)
 {
     std::unique_ptr<FfmpegAsfFile> file(new (std::nothrow) FfmpegAsfFile);
     if (!file || !file->Open(path, rate, channels, bitrate, error))

@@ -217,7 +217,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decoder> OpenDecoder(const AM_MEDIA_TYPE* type)
+std::unique_ptr<Decoder> FfOpenDecoder(const AM_MEDIA_TYPE* type)
 {
     av_log_set_level(AV_LOG_QUIET);
     CodecSetup setup;

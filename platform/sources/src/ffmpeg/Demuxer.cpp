@@ -212,7 +212,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Demuxer> OpenDemuxer(ByteSource* src, HRESULT* phr)
+std::unique_ptr<Demuxer> FfOpenDemuxer(ByteSource* src, HRESULT* phr)
 {
     av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<FFDemuxer> demuxer(new (std::nothrow) FFDemuxer());

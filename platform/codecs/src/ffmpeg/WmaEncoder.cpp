@@ -1,4 +1,5 @@
 // "Windows Media Audio V2": FFmpeg's wmav2 encoder at constant bit rates.
+#include "Backend.h"
 #include "encoders/AudioEncoder.h"
 
 extern "C" {
@@ -177,6 +178,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioEncoder> CreateWmaEncoder() { return std::unique_ptr<AudioEncoder>(new (std::nothrow) WmaEncoder); }
+std::unique_ptr<AudioEncoder> FfCreateWmaEncoder() { return std::unique_ptr<AudioEncoder>(new (std::nothrow) WmaEncoder); }
 
 } // namespace platcodecs
