@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -47,25 +48,61 @@ void AfxSetResourceHandle(HINSTANCE hInstResource) { g_hResource = hInstResource
 
 namespace {
 
-// The load addresses of every object in the process, in load order.
+// The load addresses of every object in the process, in load order. dladdr
+// walks the symbol table of the object it finds, which is slow in a process
+// holding many large libraries: the list is kept until the loader reports a
+// load or an unload.
 std::vector<HINSTANCE> LoadedModules()
 {
-    std::vector<HINSTANCE> modules;
+    struct Listing {
+        unsigned long long adds = 0, subs = 0;
+        bool known = false; // counts not reported: list every time
+        std::vector<HINSTANCE> modules;
+        void Count(const dl_phdr_info* info, size_t size)
+        {
+            known = size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs);
+            adds = known ? info->dlpi_adds : 0;
+            subs = known ? info->dlpi_subs : 0;
+        }
+    };
+    static std::mutex* lock = new std::mutex;
+    static Listing* kept = new Listing;
+    Listing now;
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) -> int {
+        [](dl_phdr_info* info, size_t size, void* data) -> int {
+            static_cast<Listing*>(data)->Count(info, size);
+            return 1;
+        },
+        &now);
+    std::lock_guard<std::mutex> guard(*lock);
+    if (now.known && kept->known && now.adds == kept->adds && now.subs == kept->subs)
+        return kept->modules;
+    bool first = true;
+    struct Walk {
+        Listing* listing;
+        bool* first;
+    } walk{&now, &first};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t size, void* data) -> int {
+            auto* w = static_cast<Walk*>(data);
+            if (*w->first) {
+                w->listing->Count(info, size); // the state this listing shows
+                *w->first = false;
+            }
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 if (info->dlpi_phdr[i].p_type != PT_LOAD)
                     continue;
                 Dl_info where;
                 const void* address = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
                 if (dladdr(address, &where) && where.dli_fbase)
-                    static_cast<std::vector<HINSTANCE>*>(data)->push_back(static_cast<HINSTANCE>(where.dli_fbase));
+                    w->listing->modules.push_back(static_cast<HINSTANCE>(where.dli_fbase));
                 break;
             }
             return 0;
         },
-        &modules);
-    return modules;
+        &walk);
+    *kept = now;
+    return now.modules;
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "KernelInternal.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include <dirent.h>
@@ -104,24 +106,62 @@ struct ObjectInfo {
     std::string name; // empty for the executable
 };
 
-// Every object loaded in the process, the executable first.
+// The loader's counts of loads and unloads so far: the list of objects is
+// unchanged while both are.
+struct LoaderCounts {
+    unsigned long long adds = 0, subs = 0;
+    bool operator==(const LoaderCounts&) const = default;
+};
+
+LoaderCounts CountsOf(const dl_phdr_info* info, size_t size)
+{
+    if (size < offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs))
+        return {};
+    return {info->dlpi_adds, info->dlpi_subs};
+}
+
+// Every object loaded in the process, the executable first. dladdr walks
+// the symbol table of the object it finds, which in a process holding many
+// large libraries costs milliseconds per listing: the list is kept until
+// the loader reports a load or an unload.
 std::vector<ObjectInfo> LoadedObjects()
 {
-    std::vector<ObjectInfo> objects;
+    struct Listing {
+        LoaderCounts counts;
+        bool known = false; // counts not reported: list every time
+        std::vector<ObjectInfo> objects;
+    };
+    static std::mutex* lock = new std::mutex;
+    static Listing* kept = new Listing;
+    Listing now;
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) -> int {
+        [](dl_phdr_info* info, size_t size, void* data) -> int {
+            auto* listing = static_cast<Listing*>(data);
+            listing->counts = CountsOf(info, size);
+            listing->known = size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs);
+            return 1;
+        },
+        &now);
+    std::lock_guard<std::mutex> guard(*lock);
+    if (now.known && kept->known && now.counts == kept->counts)
+        return kept->objects;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t size, void* data) -> int {
+            auto* listing = static_cast<Listing*>(data);
+            if (listing->objects.empty())
+                listing->counts = CountsOf(info, size); // the state this listing shows
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 if (info->dlpi_phdr[i].p_type == PT_LOAD) {
                     auto* address = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-                    static_cast<std::vector<ObjectInfo>*>(data)->push_back(
-                        {BaseOf(address), info->dlpi_name ? info->dlpi_name : ""});
+                    listing->objects.push_back({BaseOf(address), info->dlpi_name ? info->dlpi_name : ""});
                     break;
                 }
             }
             return 0;
         },
-        &objects);
-    return objects;
+        &now);
+    *kept = now;
+    return now.objects;
 }
 
 std::string ProgramDirectory()

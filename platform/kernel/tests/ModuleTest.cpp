@@ -53,6 +53,14 @@ TEST(ModuleTest, WindowsNamesLoadSharedObjectsFromTheProgramDirectory)
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(GetModuleHandleA("platktestmod.dll"), module) << "still loaded once more";
     EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleHandleA("platktestmod.dll"), nullptr) << "the listing follows an unload";
+
+    // Loaded again: found again, wherever it now lies.
+    HMODULE again = LoadLibraryA("PlatkTestMod.DLL");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetModuleHandleA("platktestmod.dll"), again);
+    EXPECT_NE(GetProcAddress(again, "PlatkTestAnswer"), nullptr);
+    EXPECT_TRUE(FreeLibrary(again));
 
     EXPECT_EQ(LoadLibraryA("NotThere.dll"), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
