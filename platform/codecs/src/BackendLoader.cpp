@@ -1,12 +1,11 @@
 // Loads the FFmpeg backend, libplatcodecs_ff.so, on first use. It is looked
-// up beside this library only (its own directory, as dladdr reports it),
-// never through a search path, and stays loaded until exit.
-#include <dlfcn.h>
-#include <limits.h>
+// up beside this library only (its own directory, through
+// PlatLoadModuleBeside), never through a search path, and stays loaded
+// until exit.
 #include <stdio.h>
-#include <stdlib.h>
 
 #include "Backend.h"
+#include "plat/kernel/module.h"
 
 namespace platcodecs {
 namespace {
@@ -24,26 +23,16 @@ const PlatCodecsBackendTable* Fail(const char* why, const std::string& what)
 
 const PlatCodecsBackendTable* Load()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&Load), &info) || !info.dli_fname)
-        return Fail("the library's own path is unknown", kBackendName);
-    char self[PATH_MAX];
-    if (!realpath(info.dli_fname, self))
-        return Fail("the library's own path is unknown", kBackendName);
-    std::string path(self);
-    path.erase(path.rfind('/') + 1);
-    path += kBackendName;
-    // RTLD_NODELETE: never unloaded, so leak reports keep its symbols.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle) {
-        const char* err = dlerror();
-        return Fail(err ? err : "dlopen failed", path);
-    }
-    auto entry = reinterpret_cast<const PlatCodecsBackendTable* (*)()>(dlsym(handle, PLATCODECS_BACKEND_ENTRY));
+    PLAT_MODULE_BESIDE_RESULT loaded{};
+    // Through void (*)(): a cast that no compiler takes as a mismatch of types.
+    auto entry = reinterpret_cast<const PlatCodecsBackendTable* (*)()>(reinterpret_cast<void (*)()>(
+        PlatLoadModuleBeside(reinterpret_cast<const void*>(&Load), kBackendName, PLATCODECS_BACKEND_ENTRY, &loaded)));
+    if (!entry && loaded.why[0])
+        return Fail(loaded.why, loaded.path);
     const PlatCodecsBackendTable* table = entry ? entry() : nullptr;
     if (!table || table->size != sizeof(PlatCodecsBackendTable) || !table->createWmaEncoder ||
         !table->createAsfAudioFile)
-        return Fail("it is not a backend of this version", path);
+        return Fail("it is not a backend of this version", loaded.path);
     return table;
 }
 

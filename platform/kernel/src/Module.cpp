@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -195,6 +197,33 @@ std::string FindInFolder(const std::string& folder, const std::string& name)
 } // namespace
 
 extern "C" {
+
+FARPROC PlatLoadModuleBeside(const void* address, LPCSTR fileName, LPCSTR entryName,
+                             PLAT_MODULE_BESIDE_RESULT* result)
+{
+    PLAT_MODULE_BESIDE_RESULT local{};
+    PLAT_MODULE_BESIDE_RESULT& out = result ? *result : local;
+    out = {};
+    auto put = [](char* dst, size_t size, const char* text) { snprintf(dst, size, "%s", text); };
+    put(out.path, sizeof out.path, fileName ? fileName : "");
+    Dl_info info{};
+    char self[PATH_MAX];
+    if (!fileName || !entryName || !dladdr(address, &info) || !info.dli_fname || !realpath(info.dli_fname, self)) {
+        put(out.why, sizeof out.why, "the library's own path is unknown");
+        return nullptr;
+    }
+    std::string path(self);
+    path.erase(path.rfind('/') + 1);
+    path += fileName;
+    put(out.path, sizeof out.path, path.c_str());
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+        const char* err = dlerror();
+        put(out.why, sizeof out.why, err ? err : "dlopen failed");
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(dlsym(handle, entryName));
+}
 
 HMODULE PlatRegisterBuiltinModule(LPCSTR name, const PLAT_BUILTIN_PROC* procs)
 {

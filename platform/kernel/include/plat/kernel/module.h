@@ -15,6 +15,12 @@
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
 #define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008u
 
+// What PlatLoadModuleBeside tried and, when it could not open it, why.
+struct PLAT_MODULE_BESIDE_RESULT {
+    char path[4096]; // the file tried (the bare name when the folder is unknown)
+    char why[512];   // empty when the file was opened
+};
+
 // One function of a built-in module; a table ends with a null name.
 struct PLAT_BUILTIN_PROC {
     const char* name;
@@ -39,6 +45,14 @@ PLATKERNEL_API DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD
 // Registers a built-in module; `procs` must stay valid. Registering a name
 // again answers the first module.
 PLATKERNEL_API HMODULE PlatRegisterBuiltinModule(LPCSTR name, const PLAT_BUILTIN_PROC* procs);
+
+// Opens the private shared object `fileName` from the real folder of the
+// object that holds `address` (never through a search path), keeps it
+// loaded until exit (local symbols, never unloaded, so leak reports keep
+// them) and answers its function `entryName`: null when the file cannot be
+// opened (result->why says why) or lacks that function (why stays empty).
+PLATKERNEL_API FARPROC PlatLoadModuleBeside(const void* address, LPCSTR fileName, LPCSTR entryName,
+                                            PLAT_MODULE_BESIDE_RESULT* result);
 }
 
 #define LoadLibrary LoadLibraryA
